@@ -1,0 +1,53 @@
+#pragma once
+
+// The CFGSNAP driver's public interface: its device, its two requests and the record that
+// each successful request writes. Shared by the driver and by the programs that talk to it.
+
+#include <cstddef>
+#include <cstdint>
+
+namespace cfgsnap {
+
+// "\\.\CFGSNAP": the device that the loaded driver registers under the service's name.
+inline constexpr const char* kDevicePath = "\\\\.\\CFGSNAP";
+inline constexpr const char* kDeviceName = "CFGSNAP";
+
+// Device type 0xA410, function 0xB11 / 0xB12, buffered, read and write access.
+inline constexpr std::uint32_t IOCTL_SCAN_FIRST = 0xA410EC44;
+inline constexpr std::uint32_t IOCTL_SCAN_NEXT = 0xA410EC48;
+
+inline constexpr std::size_t kConfigSpaceSize = 256;
+// Offsets 0x40-0xFF of configuration space: what the caller clears before every request.
+inline constexpr std::size_t kDeviceSpecificOffset = 0x40;
+
+// One PCI function, little-endian, no padding. The bus number comes last.
+struct ScanRecord {
+    std::uint32_t slotNumber;                   // bits 0-4 device, bits 5-7 function, rest reserved
+    std::uint8_t configSpace[kConfigSpaceSize]; // registers 0x00-0xFF
+    std::uint32_t busNumber;                    // domain * 256 + bus outside domain 0
+};
+
+static_assert(sizeof(ScanRecord) == 264, "the record layout is fixed at 264 bytes");
+static_assert(offsetof(ScanRecord, configSpace) == 4);
+static_assert(offsetof(ScanRecord, busNumber) == 260);
+
+// Record offsets 68 to 259: the device-specific bytes inside the record.
+inline constexpr std::size_t kRecordDeviceSpecificBegin = offsetof(ScanRecord, configSpace) + kDeviceSpecificOffset;
+inline constexpr std::size_t kRecordDeviceSpecificEnd = offsetof(ScanRecord, busNumber);
+
+inline constexpr unsigned DeviceNumber(std::uint32_t slotNumber)
+{
+    return slotNumber & 0x1F;
+}
+
+inline constexpr unsigned FunctionNumber(std::uint32_t slotNumber)
+{
+    return (slotNumber >> 5) & 0x07;
+}
+
+inline constexpr std::uint32_t MakeSlotNumber(unsigned device, unsigned function)
+{
+    return (device & 0x1F) | ((function & 0x07) << 5);
+}
+
+} // namespace cfgsnap

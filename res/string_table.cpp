@@ -1,0 +1,85 @@
+#include "res/string_table.h"
+
+#include <map>
+
+namespace res {
+namespace {
+
+struct StringEntry {
+    unsigned id;
+    std::string_view text;
+};
+
+constexpr StringEntry kStrings[] = {
+    {101, "&About Slotweave..."},
+    {102, "Slotweave"},
+    {103, "&Close"},
+    {104, "Error opening Service Control Manager"},
+    {105, "Error installing PCI enumerator"},
+    {106, "Error starting PCI enumerator"},
+    {107, "Error opening PCI enumerator"},
+    {108, "Error stopping PCI enumerator"},
+    {109, "Error removing PCI enumerator"},
+    {110, "Error %d (0x%08x)"},
+    {111, "CfgSnap Driver"},
+    {112, "Software\\Orvane\\Slotweave"},
+    {113, "Driver Files (*.sys)|*.sys|All Files (*.*)|*.*||"},
+    {114, "Load CFGSNAP driver"},
+    {115, "No PCI devices found, or no PCI bus in machine"},
+    {116, "&Index"},
+    {117, "Unknown"},
+    {118, "Bus:Device:Function %d:%d:%d"},
+    {119, "Device ID 0x%04x"},
+    {120, "Chip: %s"},
+    {121, "Processing complete, you can now exit"},
+    {122, "E&xit"},
+    {123, "Drive is removable"},
+    {124, "Network drive"},
+    {125, "Drive is CD-ROM"},
+    {126, "Drive is not valid to hold a device driver"},
+    {127, "File is not an executable file"},
+    {128, "No file of this name"},
+    {200, "Hex Bytes"},
+    {201, "Hex Words"},
+    {202, "Hex DWords"},
+    {203, "Decimal Bytes"},
+    {204, "Decimal Words"},
+    {205, "Decimal DWords"},
+    {206, "ANSI Characters"},
+    {207, "Unicode Characters"},
+    {208, "Path is unrecognizable, claims to have no root directory"},
+};
+
+std::map<unsigned, std::optional<std::string>>& overrides()
+{
+    static std::map<unsigned, std::optional<std::string>> table;
+    return table;
+}
+
+} // namespace
+
+std::optional<std::string_view> FindString(unsigned id)
+{
+    if (auto it = overrides().find(id); it != overrides().end()) {
+        if (!it->second)
+            return std::nullopt;
+        return std::string_view(*it->second);
+    }
+    for (const auto& entry : kStrings) {
+        if (entry.id == id)
+            return entry.text;
+    }
+    return std::nullopt;
+}
+
+ScopedStringOverride::ScopedStringOverride(unsigned id, std::optional<std::string> text) : m_id(id)
+{
+    overrides()[id] = std::move(text);
+}
+
+ScopedStringOverride::~ScopedStringOverride()
+{
+    overrides().erase(m_id);
+}
+
+} // namespace res
