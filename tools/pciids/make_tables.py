@@ -50,7 +50,8 @@ VENDORS_ADDED = [
     ((0x12E5, b"Apex", b"Apex Semiconductor Inc"), None),
 ]
 
-# Adaptec's second id came after 1998: its only device row in 1999 is a nameless placeholder.
+# The rows after 0x8008 are one too many. Adaptec's second id goes: it is 1999 only, and its
+# only device row there has no name, so the device table leaves it out as well.
 VENDORS_DROPPED = {0x9005}
 
 # ---------------------------------------------------------------------------------------------
