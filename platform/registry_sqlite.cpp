@@ -1,0 +1,177 @@
+#include "platform/registry_sqlite.h"
+
+#include "platform/win32_errors.h"
+
+#include <cerrno>
+
+#include <sqlite3.h>
+
+namespace win32::regdb {
+
+namespace {
+
+// Another copy of the program may hold the write lock for the length of one small transaction;
+// this is far more than that and still short enough not to hang the GUI for long.
+constexpr int kBusyTimeoutMs = 5000;
+
+LONG Code(DWORD error)
+{
+    return static_cast<LONG>(error);
+}
+
+} // namespace
+
+LONG Win32CodeFromErrno(int systemErrno, DWORD otherwise)
+{
+    switch (systemErrno) {
+    case EACCES:
+    case EPERM:
+        return Code(ERROR_ACCESS_DENIED);
+    case EROFS:
+        return Code(ERROR_WRITE_PROTECT);
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+        return Code(ERROR_DISK_FULL);
+    default:
+        return Code(otherwise);
+    }
+}
+
+LONG Win32CodeFromSqlite(int resultCode, int systemErrno)
+{
+    switch (resultCode & 0xff) {
+    case SQLITE_OK:
+    case SQLITE_ROW:
+    case SQLITE_DONE:
+        return Code(ERROR_SUCCESS);
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        return Code(ERROR_REGISTRY_CORRUPT);
+    case SQLITE_CANTOPEN:
+        return Win32CodeFromErrno(systemErrno, ERROR_CANTOPEN);
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+        return Win32CodeFromErrno(systemErrno == EROFS ? EROFS : EACCES, ERROR_ACCESS_DENIED);
+    case SQLITE_FULL:
+        return Code(ERROR_DISK_FULL);
+    case SQLITE_IOERR:
+        return Win32CodeFromErrno(systemErrno, ERROR_REGISTRY_IO_FAILED);
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return Code(ERROR_BUSY);
+    case SQLITE_NOMEM:
+        return Code(ERROR_NOT_ENOUGH_MEMORY);
+    case SQLITE_TOOBIG:
+    case SQLITE_RANGE:
+        return Code(ERROR_INVALID_PARAMETER);
+    case SQLITE_ERROR:
+    case SQLITE_SCHEMA:
+    case SQLITE_MISMATCH:
+    case SQLITE_CONSTRAINT:
+        // Our own statements only fail like this when the tables are not the ones we made.
+        return Code(ERROR_BADDB);
+    default:
+        return Code(ERROR_REGISTRY_IO_FAILED);
+    }
+}
+
+void Connection::Closer::operator()(sqlite3* db) const
+{
+    sqlite3_close_v2(db);
+}
+
+LONG Connection::open(const std::filesystem::path& file, Connection& out)
+{
+    sqlite3* raw = nullptr;
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+    const int rc = sqlite3_open_v2(file.c_str(), &raw, flags, nullptr);
+    std::unique_ptr<sqlite3, Closer> db(raw);
+    if (rc != SQLITE_OK)
+        return Win32CodeFromSqlite(rc, db ? sqlite3_system_errno(db.get()) : 0);
+    sqlite3_extended_result_codes(db.get(), 1);
+    sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
+    // The file may come from anywhere: refuse what a crafted database could make SQLite do.
+    sqlite3_db_config(db.get(), SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(db.get(), SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_db_config(db.get(), SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+    sqlite3_db_config(db.get(), SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
+    out.m_db = std::move(db);
+    return Code(ERROR_SUCCESS);
+}
+
+LONG Connection::exec(const char* sql) const
+{
+    const int rc = sqlite3_exec(m_db.get(), sql, nullptr, nullptr, nullptr);
+    return rc == SQLITE_OK ? Code(ERROR_SUCCESS) : lastError();
+}
+
+LONG Connection::lastError() const
+{
+    return Win32CodeFromSqlite(sqlite3_extended_errcode(m_db.get()), sqlite3_system_errno(m_db.get()));
+}
+
+void Statement::Finalizer::operator()(sqlite3_stmt* statement) const
+{
+    sqlite3_finalize(statement);
+}
+
+Statement::Statement(const Connection& connection, const char* sql) : m_db(connection.get())
+{
+    sqlite3_stmt* raw = nullptr;
+    m_failure = sqlite3_prepare_v2(connection.get(), sql, -1, &raw, nullptr);
+    m_statement.reset(raw);
+    if (m_failure == SQLITE_OK && !m_statement)
+        m_failure = SQLITE_MISUSE;
+}
+
+void Statement::bindInt(int index, std::int64_t value)
+{
+    if (m_failure == SQLITE_OK)
+        m_failure = sqlite3_bind_int64(m_statement.get(), index, value);
+}
+
+void Statement::bindText(int index, std::string_view text)
+{
+    if (m_failure == SQLITE_OK)
+        m_failure =
+            sqlite3_bind_text64(m_statement.get(), index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+}
+
+void Statement::bindBlob(int index, std::span<const unsigned char> data)
+{
+    // A zero-length blob must still be a blob, not NULL, so it is bound from a valid pointer.
+    static const unsigned char empty = 0;
+    if (m_failure == SQLITE_OK)
+        m_failure = sqlite3_bind_blob64(m_statement.get(), index, data.empty() ? &empty : data.data(), data.size(),
+                                        SQLITE_TRANSIENT);
+}
+
+int Statement::step()
+{
+    if (m_failure != SQLITE_OK)
+        return m_failure;
+    return sqlite3_step(m_statement.get());
+}
+
+LONG Statement::error(int resultCode) const
+{
+    return Win32CodeFromSqlite(resultCode, sqlite3_system_errno(m_db));
+}
+
+std::int64_t Statement::columnInt(int index) const
+{
+    return sqlite3_column_int64(m_statement.get(), index);
+}
+
+std::span<const unsigned char> Statement::columnBlob(int index) const
+{
+    const auto* data = static_cast<const unsigned char*>(sqlite3_column_blob(m_statement.get(), index));
+    const int size = sqlite3_column_bytes(m_statement.get(), index);
+    if (data == nullptr || size <= 0)
+        return {};
+    return {data, static_cast<std::size_t>(size)};
+}
+
+} // namespace win32::regdb

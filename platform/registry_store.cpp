@@ -1,0 +1,271 @@
+#include "platform/registry_store.h"
+
+#include "platform/win32_errors.h"
+
+#include <cerrno>
+#include <system_error>
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+namespace win32::regdb {
+
+namespace {
+
+// "SlWv" in the file header marks a database as ours; user_version is the layout's version.
+constexpr std::int64_t kApplicationId = 0x536c5776;
+constexpr std::int64_t kLayoutVersion = 1;
+
+// Names compare as on Windows: SQLite's NOCASE folds exactly the ASCII letters.
+constexpr const char* kCreateLayout = "CREATE TABLE reg_keys("
+                                      " id INTEGER PRIMARY KEY,"
+                                      " parent INTEGER NOT NULL,"
+                                      " name TEXT NOT NULL COLLATE NOCASE,"
+                                      " UNIQUE (parent, name));"
+                                      "CREATE TABLE reg_values("
+                                      " key INTEGER NOT NULL,"
+                                      " name TEXT NOT NULL COLLATE NOCASE,"
+                                      " type INTEGER NOT NULL,"
+                                      " data BLOB NOT NULL,"
+                                      " PRIMARY KEY (key, name)) WITHOUT ROWID;"
+                                      "INSERT INTO reg_keys (parent, name) VALUES (0, 'Software');"
+                                      "PRAGMA application_id = 1399609206;"
+                                      "PRAGMA user_version = 1;";
+static_assert(kApplicationId == 1399609206);
+
+LONG Code(DWORD error)
+{
+    return static_cast<LONG>(error);
+}
+
+// A write transaction that is rolled back unless committed. IMMEDIATE takes the write lock at
+// the start, so two writers queue on the busy timeout instead of failing on a lock upgrade.
+class WriteTransaction {
+public:
+    explicit WriteTransaction(const Connection& connection) : m_connection(connection)
+    {
+        m_error = connection.exec("BEGIN IMMEDIATE");
+        m_open = m_error == 0;
+    }
+    ~WriteTransaction()
+    {
+        if (m_open)
+            (void)m_connection.exec("ROLLBACK");
+    }
+    WriteTransaction(const WriteTransaction&) = delete;
+    WriteTransaction& operator=(const WriteTransaction&) = delete;
+
+    LONG beginError() const { return m_error; }
+    [[nodiscard]] LONG commit()
+    {
+        const LONG error = m_connection.exec("COMMIT");
+        if (error == 0)
+            m_open = false;
+        return error;
+    }
+
+private:
+    const Connection& m_connection;
+    LONG m_error = 0;
+    bool m_open = false;
+};
+
+struct [[nodiscard]] IntegerResult {
+    LONG error = 0;
+    std::int64_t value = 0;
+};
+
+IntegerResult QueryInteger(const Connection& connection, const char* sql)
+{
+    Statement statement(connection, sql);
+    const int rc = statement.step();
+    if (rc != SQLITE_ROW)
+        return {rc == SQLITE_DONE ? Code(ERROR_BADDB) : statement.error(rc), 0};
+    return {0, statement.columnInt(0)};
+}
+
+enum class Layout { Ours, Empty, Foreign };
+
+struct [[nodiscard]] LayoutResult {
+    LONG error = 0;
+    Layout layout = Layout::Foreign;
+};
+
+LayoutResult InspectLayout(const Connection& connection)
+{
+    const IntegerResult id = QueryInteger(connection, "PRAGMA application_id");
+    if (id.error != 0)
+        return {id.error};
+    if (id.value == kApplicationId) {
+        const IntegerResult version = QueryInteger(connection, "PRAGMA user_version");
+        if (version.error != 0)
+            return {version.error};
+        return {0, version.value == kLayoutVersion ? Layout::Ours : Layout::Foreign};
+    }
+    if (id.value != 0)
+        return {0, Layout::Foreign};
+    const IntegerResult objects = QueryInteger(connection, "SELECT count(*) FROM sqlite_schema");
+    if (objects.error != 0)
+        return {objects.error};
+    return {0, objects.value == 0 ? Layout::Empty : Layout::Foreign};
+}
+
+LONG CreateLayout(const Connection& connection)
+{
+    WriteTransaction transaction(connection);
+    if (transaction.beginError() != 0)
+        return transaction.beginError();
+    // Another process may have laid the database out while this one waited for the lock.
+    const LayoutResult again = InspectLayout(connection);
+    if (again.error != 0)
+        return again.error;
+    if (again.layout == Layout::Foreign)
+        return Code(ERROR_BADDB);
+    if (again.layout == Layout::Empty) {
+        if (const LONG error = connection.exec(kCreateLayout); error != 0)
+            return error;
+    }
+    return transaction.commit();
+}
+
+// mkdir -p with the owner-only mode that per-user configuration folders get.
+LONG MakeFolders(const std::filesystem::path& folder)
+{
+    std::filesystem::path partial;
+    int failure = 0;
+    for (const auto& part : folder) {
+        partial /= part;
+        if (mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST)
+            failure = errno;
+    }
+    // Whether the folder is there in the end decides; the mkdir that failed tells why it is not.
+    struct stat info {};
+    if (stat(folder.c_str(), &info) != 0)
+        return Win32CodeFromErrno(failure != 0 ? failure : errno, ERROR_PATH_NOT_FOUND);
+    if (!S_ISDIR(info.st_mode))
+        return Code(ERROR_PATH_NOT_FOUND);
+    return 0;
+}
+
+} // namespace
+
+LONG Store::open(const std::filesystem::path& file, Store& out)
+{
+    if (const LONG error = MakeFolders(file.parent_path()); error != 0)
+        return error;
+    Connection connection;
+    if (const LONG error = Connection::open(file, connection); error != 0)
+        return error;
+    const LayoutResult layout = InspectLayout(connection);
+    if (layout.error != 0)
+        return layout.error;
+    if (layout.layout == Layout::Foreign)
+        return Code(ERROR_BADDB);
+    if (layout.layout == Layout::Empty) {
+        if (const LONG error = CreateLayout(connection); error != 0)
+            return error;
+    }
+    out.m_connection = std::move(connection);
+    return 0;
+}
+
+LONG Store::checkKey(KeyId key) const
+{
+    if (key == kRootKey)
+        return 0;
+    Statement statement(m_connection, "SELECT 1 FROM reg_keys WHERE id = ?1");
+    statement.bindInt(1, key);
+    const int rc = statement.step();
+    if (rc == SQLITE_ROW)
+        return 0;
+    return rc == SQLITE_DONE ? Code(ERROR_KEY_DELETED) : statement.error(rc);
+}
+
+KeyLookup Store::childKey(KeyId parent, const std::string& name) const
+{
+    Statement statement(m_connection, "SELECT id FROM reg_keys WHERE parent = ?1 AND name = ?2");
+    statement.bindInt(1, parent);
+    statement.bindText(2, name);
+    const int rc = statement.step();
+    if (rc == SQLITE_ROW)
+        return {0, statement.columnInt(0)};
+    return {rc == SQLITE_DONE ? Code(ERROR_FILE_NOT_FOUND) : statement.error(rc)};
+}
+
+KeyLookup Store::findKey(KeyId parent, const std::vector<std::string>& path) const
+{
+    if (const LONG error = checkKey(parent); error != 0)
+        return {error};
+    KeyLookup found{0, parent};
+    for (const std::string& name : path) {
+        found = childKey(found.key, name);
+        if (found.error != 0)
+            return found;
+    }
+    return found;
+}
+
+KeyLookup Store::createKey(KeyId parent, const std::vector<std::string>& path) const
+{
+    WriteTransaction transaction(m_connection);
+    if (transaction.beginError() != 0)
+        return {transaction.beginError()};
+    if (const LONG error = checkKey(parent); error != 0)
+        return {error};
+    KeyLookup result{0, parent};
+    for (const std::string& name : path) {
+        result = childKey(result.key, name);
+        if (result.error == 0)
+            continue;
+        if (result.error != Code(ERROR_FILE_NOT_FOUND))
+            return result;
+        Statement insert(m_connection, "INSERT INTO reg_keys (parent, name) VALUES (?1, ?2) RETURNING id");
+        insert.bindInt(1, result.key);
+        insert.bindText(2, name);
+        const int rc = insert.step();
+        if (rc != SQLITE_ROW)
+            return {insert.error(rc)};
+        result = {0, insert.columnInt(0), true};
+    }
+    if (const LONG error = transaction.commit(); error != 0)
+        return {error};
+    return result;
+}
+
+ValueLookup Store::readValue(KeyId key, std::string_view name) const
+{
+    if (const LONG error = checkKey(key); error != 0)
+        return {error};
+    Statement statement(m_connection, "SELECT type, data FROM reg_values WHERE key = ?1 AND name = ?2");
+    statement.bindInt(1, key);
+    statement.bindText(2, name);
+    const int rc = statement.step();
+    if (rc != SQLITE_ROW)
+        return {rc == SQLITE_DONE ? Code(ERROR_FILE_NOT_FOUND) : statement.error(rc)};
+    const std::int64_t type = statement.columnInt(0);
+    if (type < 0 || type > 0xffffffff)
+        return {Code(ERROR_REGISTRY_CORRUPT)};
+    const auto data = statement.columnBlob(1);
+    return {0, static_cast<DWORD>(type), std::vector<unsigned char>(data.begin(), data.end())};
+}
+
+LONG Store::writeValue(KeyId key, std::string_view name, DWORD type, std::span<const unsigned char> data) const
+{
+    WriteTransaction transaction(m_connection);
+    if (transaction.beginError() != 0)
+        return transaction.beginError();
+    if (const LONG error = checkKey(key); error != 0)
+        return error;
+    Statement upsert(m_connection, "INSERT INTO reg_values (key, name, type, data) VALUES (?1, ?2, ?3, ?4)"
+                                   " ON CONFLICT (key, name) DO UPDATE SET type = excluded.type, data = excluded.data");
+    upsert.bindInt(1, key);
+    upsert.bindText(2, name);
+    upsert.bindInt(3, type);
+    upsert.bindBlob(4, data);
+    const int rc = upsert.step();
+    if (rc != SQLITE_DONE)
+        return upsert.error(rc);
+    return transaction.commit();
+}
+
+} // namespace win32::regdb
