@@ -4,6 +4,8 @@
 
 #include <cerrno>
 
+#include <unistd.h>
+
 #include <sqlite3.h>
 
 namespace win32::regdb {
@@ -17,6 +19,18 @@ constexpr int kBusyTimeoutMs = 5000;
 LONG Code(DWORD error)
 {
     return static_cast<LONG>(error);
+}
+
+// SQLite retries an open that failed for writing as read-only and keeps that attempt's errno,
+// which hides why the file or its journal could not be made. The folder itself tells.
+LONG RefineCantOpen(LONG code, const char* file)
+{
+    if (code != Code(ERROR_CANTOPEN) || file == nullptr || file[0] == '\0')
+        return code;
+    const std::filesystem::path folder = std::filesystem::path(file).parent_path();
+    if (access(folder.c_str(), W_OK | X_OK) != 0)
+        return Win32CodeFromErrno(errno, ERROR_CANTOPEN);
+    return code;
 }
 
 } // namespace
@@ -89,7 +103,7 @@ LONG Connection::open(const std::filesystem::path& file, Connection& out)
     const int rc = sqlite3_open_v2(file.c_str(), &raw, flags, nullptr);
     std::unique_ptr<sqlite3, Closer> db(raw);
     if (rc != SQLITE_OK)
-        return Win32CodeFromSqlite(rc, db ? sqlite3_system_errno(db.get()) : 0);
+        return RefineCantOpen(Win32CodeFromSqlite(rc, db ? sqlite3_system_errno(db.get()) : 0), file.c_str());
     sqlite3_extended_result_codes(db.get(), 1);
     sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
     // The file may come from anywhere: refuse what a crafted database could make SQLite do.
@@ -109,7 +123,8 @@ LONG Connection::exec(const char* sql) const
 
 LONG Connection::lastError() const
 {
-    return Win32CodeFromSqlite(sqlite3_extended_errcode(m_db.get()), sqlite3_system_errno(m_db.get()));
+    return RefineCantOpen(Win32CodeFromSqlite(sqlite3_extended_errcode(m_db.get()), sqlite3_system_errno(m_db.get())),
+                          sqlite3_db_filename(m_db.get(), "main"));
 }
 
 void Statement::Finalizer::operator()(sqlite3_stmt* statement) const
@@ -157,7 +172,8 @@ int Statement::step()
 
 LONG Statement::error(int resultCode) const
 {
-    return Win32CodeFromSqlite(resultCode, sqlite3_system_errno(m_db));
+    return RefineCantOpen(Win32CodeFromSqlite(resultCode, sqlite3_system_errno(m_db)),
+                          sqlite3_db_filename(m_db, "main"));
 }
 
 std::int64_t Statement::columnInt(int index) const

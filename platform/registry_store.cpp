@@ -214,13 +214,14 @@ KeyLookup Store::createKey(KeyId parent, const std::vector<std::string>& path) c
         return {error};
     KeyLookup result{0, parent};
     for (const std::string& name : path) {
-        result = childKey(result.key, name);
+        const KeyId above = result.key;
+        result = childKey(above, name);
         if (result.error == 0)
             continue;
         if (result.error != Code(ERROR_FILE_NOT_FOUND))
             return result;
         Statement insert(m_connection, "INSERT INTO reg_keys (parent, name) VALUES (?1, ?2) RETURNING id");
-        insert.bindInt(1, result.key);
+        insert.bindInt(1, above);
         insert.bindText(2, name);
         const int rc = insert.step();
         if (rc != SQLITE_ROW)
