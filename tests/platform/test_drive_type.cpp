@@ -1,0 +1,157 @@
+#include "platform/drive_type.h"
+
+#include "platform/drive_type_classify.h"
+#include "platform/mount_table.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+
+namespace {
+
+using win32::UINT;
+using namespace win32::drives;
+
+constexpr const char* kMachine = "21 1 8:2 / / rw,relatime shared:1 - ext4 /dev/sda2 rw\n"
+                                 "22 21 0:21 / /proc rw - proc proc rw\n"
+                                 "23 21 0:5 / /dev rw - devtmpfs udev rw\n"
+                                 "24 23 0:24 / /dev/shm rw - tmpfs tmpfs rw\n"
+                                 "25 21 8:17 / /media/usb\\040stick rw - vfat /dev/sdb1 rw\n"
+                                 "26 21 11:0 / /media/cdrom ro - iso9660 /dev/sr0 ro\n"
+                                 "27 21 8:33 / /media/dvd ro - udf /dev/sdc1 ro\n"
+                                 "28 21 11:1 / /media/dvdram rw - ext2 /dev/sr1 rw\n"
+                                 "29 21 0:50 / /mnt/share rw - cifs //server/share rw\n"
+                                 "30 21 0:51 / /home/u/remote rw - fuse.sshfs u@host: rw\n"
+                                 "31 21 0:52 / /mnt/nfs rw - nfs4 server:/export rw\n"
+                                 "32 21 0:40 / /srv/btrfs rw - btrfs /dev/nvme0n1p3 rw\n"
+                                 "33 21 0:41 / /var/lib/box rw - overlay overlay rw,lowerdir=/l\n"
+                                 "34 21 8:49 / /mnt/gone rw - ext4 /dev/sdd1 rw\n"
+                                 "35 21 1:0 / /mnt/ram rw - ext2 /dev/ram0 rw\n"
+                                 "36 21 0:42 / /mnt/fuse rw - fuse.unknownfs something rw\n";
+
+// A machine given as data: its mount table, the folders that exist, the current folder and
+// what sysfs would answer.
+class FakeSystem final : public DriveSystem {
+public:
+    std::string cwd = "/home/u";
+    std::optional<std::string> table = std::string(kMachine);
+    std::set<std::string> folders = {
+        "/",          "/proc",           "/dev/shm",           "/media/usb stick", "/media/cdrom",
+        "/media/dvd", "/media/dvdram",   "/mnt/share/drivers", "/home/u",          "/home/u/remote",
+        "/mnt/nfs",   "/srv/btrfs/home", "/var/lib/box",       "/mnt/gone",        "/mnt/ram",
+        "/mnt/fuse",  "/opt/slotweave",  "/home/u/sub"};
+    std::set<std::string> unsearchable = {"/root/private"};
+    std::map<std::pair<unsigned, unsigned>, BlockDisk> disks = {
+        {{8, 2}, {"sda", false}}, {{8, 17}, {"sdb", true}},       {{8, 33}, {"sdc", false}}, {{11, 0}, {"sr0", true}},
+        {{11, 1}, {"sr1", true}}, {{259, 3}, {"nvme0n1", false}}, {{1, 0}, {"ram0", false}}};
+    std::map<std::string, DeviceNumber> nodes = {{"/dev/nvme0n1p3", {259, 3}}};
+
+    PathLookup resolve(const std::string& path) const override
+    {
+        std::string full =
+            std::filesystem::path(path.starts_with('/') ? path : cwd + "/" + path).lexically_normal().string();
+        while (full.size() > 1 && full.back() == '/')
+            full.pop_back();
+        if (unsearchable.contains(full))
+            return {PathLookup::Result::Undecidable, {}};
+        if (!folders.contains(full))
+            return {PathLookup::Result::Missing, {}};
+        return {PathLookup::Result::Found, full};
+    }
+    std::optional<std::string> mountInfo() const override { return table; }
+    std::optional<BlockDisk> diskOf(DeviceNumber device) const override
+    {
+        const auto it = disks.find({device.major, device.minor});
+        return it == disks.end() ? std::nullopt : std::optional(it->second);
+    }
+    std::optional<DeviceNumber> deviceOfNode(const std::string& node) const override
+    {
+        const auto it = nodes.find(node);
+        return it == nodes.end() ? std::nullopt : std::optional(it->second);
+    }
+};
+
+struct DriveCase {
+    const char* name;
+    const char* root;
+    UINT expected;
+};
+
+class DriveTypeOfPath : public ::testing::TestWithParam<DriveCase> {};
+
+TEST_P(DriveTypeOfPath, ClassifiesTheMountThatHoldsIt)
+{
+    const FakeSystem system;
+    EXPECT_EQ(DriveTypeOf(GetParam().root, system), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Roots, DriveTypeOfPath,
+    ::testing::Values(
+        DriveCase{"FixedDisk", "/opt/slotweave/", win32::DRIVE_FIXED},
+        DriveCase{"FilesystemRoot", "/", win32::DRIVE_FIXED},
+        DriveCase{"RemovableDisk", "/media/usb stick/", win32::DRIVE_REMOVABLE},
+        DriveCase{"Iso9660", "/media/cdrom/", win32::DRIVE_CDROM}, DriveCase{"Udf", "/media/dvd/", win32::DRIVE_CDROM},
+        DriveCase{"OtherFilesystemOnOpticalDisk", "/media/dvdram", win32::DRIVE_CDROM},
+        DriveCase{"Cifs", "/mnt/share/drivers/", win32::DRIVE_REMOTE},
+        DriveCase{"Sshfs", "/home/u/remote/", win32::DRIVE_REMOTE}, DriveCase{"Nfs", "/mnt/nfs", win32::DRIVE_REMOTE},
+        DriveCase{"Tmpfs", "/dev/shm/", win32::DRIVE_RAMDISK},
+        DriveCase{"RamDiskDevice", "/mnt/ram/", win32::DRIVE_RAMDISK},
+        DriveCase{"BtrfsThroughItsSourceNode", "/srv/btrfs/home/", win32::DRIVE_FIXED},
+        DriveCase{"Overlay", "/var/lib/box/", win32::DRIVE_FIXED}, DriveCase{"Proc", "/proc/", win32::DRIVE_UNKNOWN},
+        DriveCase{"UnknownFuse", "/mnt/fuse/", win32::DRIVE_UNKNOWN},
+        DriveCase{"DeviceUnknownToSysfs", "/mnt/gone/", win32::DRIVE_UNKNOWN},
+        DriveCase{"CannotBeSearched", "/root/private/", win32::DRIVE_UNKNOWN},
+        DriveCase{"DoesNotExist", "/opt/nothing/", win32::DRIVE_NO_ROOT_DIR},
+        DriveCase{"DriveLetter", "C:", win32::DRIVE_NO_ROOT_DIR},
+        DriveCase{"DriveLetterAndFolder", "c:drivers\\", win32::DRIVE_NO_ROOT_DIR},
+        DriveCase{"DriveLetterRoot", "C:\\", win32::DRIVE_NO_ROOT_DIR},
+        DriveCase{"DevicePrefixFolder", "\\\\.\\C\\drivers\\", win32::DRIVE_NO_ROOT_DIR},
+        DriveCase{"UncFolder", "\\\\server\\share\\", win32::DRIVE_NO_ROOT_DIR},
+        DriveCase{"EmptyIsCurrentFolder", "", win32::DRIVE_FIXED}, DriveCase{"Relative", "sub/", win32::DRIVE_FIXED},
+        DriveCase{"RelativeIntoRemote", "remote/", win32::DRIVE_REMOTE}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DriveTypeOfPath, UnreadableOrRootlessMountTableIsUndecidable)
+{
+    FakeSystem system;
+    system.table.reset();
+    EXPECT_EQ(DriveTypeOf("/opt/slotweave/", system), win32::DRIVE_UNKNOWN);
+    system.table = "25 21 8:17 / /media/usb rw - vfat /dev/sdb1 rw\n";
+    EXPECT_EQ(DriveTypeOf("/opt/slotweave/", system), win32::DRIVE_UNKNOWN);
+}
+
+TEST(DriveTypeOfPath, CurrentFolderDecidesForAnEmptyPath)
+{
+    FakeSystem system;
+    system.cwd = "/media/usb stick";
+    EXPECT_EQ(DriveTypeOf("", system), win32::DRIVE_REMOVABLE);
+    system.cwd = "/dev/shm";
+    EXPECT_EQ(DriveTypeOf("", system), win32::DRIVE_RAMDISK);
+}
+
+// The live machine: these hold on any Linux system.
+TEST(GetDriveTypeA, AnswersForTheRealMachine)
+{
+    EXPECT_EQ(win32::GetDriveTypeA("C:"), win32::DRIVE_NO_ROOT_DIR);
+    EXPECT_EQ(win32::GetDriveTypeA("/no/such/folder/here/"), win32::DRIVE_NO_ROOT_DIR);
+    EXPECT_EQ(win32::GetDriveTypeA(std::string(5000, 'a').c_str()), win32::DRIVE_NO_ROOT_DIR);
+    EXPECT_EQ(win32::GetDriveTypeA("/proc/"), win32::DRIVE_UNKNOWN);
+    const UINT here = win32::GetDriveTypeA(std::filesystem::current_path().c_str());
+    EXPECT_EQ(win32::GetDriveTypeA(""), here);
+    EXPECT_EQ(win32::GetDriveTypeA(nullptr), here);
+}
+
+TEST(GetDriveTypeA, TmpfsIsARamDisk)
+{
+    const auto table = win32::mounts::ParseMountInfo(win32::mounts::ReadMountInfo().value_or(""));
+    const auto* shm = win32::mounts::FindMount(table, "/dev/shm");
+    if (shm == nullptr || shm->fsType != "tmpfs")
+        GTEST_SKIP() << "/dev/shm is no tmpfs here";
+    EXPECT_EQ(win32::GetDriveTypeA("/dev/shm/"), win32::DRIVE_RAMDISK);
+}
+
+} // namespace
