@@ -11,12 +11,24 @@ inline constexpr DWORD GENERIC_READ = 0x80000000;
 inline constexpr DWORD GENERIC_WRITE = 0x40000000;
 inline constexpr DWORD OPEN_EXISTING = 3;
 inline constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x00000080;
+inline constexpr DWORD FILE_SHARE_READ = 0x00000001;
+inline constexpr DWORD FILE_SHARE_WRITE = 0x00000002;
+inline constexpr DWORD FILE_SHARE_DELETE = 0x00000004;
 
 struct SECURITY_ATTRIBUTES;
 struct OVERLAPPED;
 
+// Files are opened for reading only (OPEN_EXISTING; write access fails with
+// ERROR_NOT_SUPPORTED). A share mode without FILE_SHARE_READ fails with
+// ERROR_SHARING_VIOLATION while any other descriptor holds the file open (see
+// open_file_holders.h), as does any open while one of our own handles denies sharing. A device
+// is open once at a time: a second open fails with ERROR_SHARING_VIOLATION, an unknown device
+// with ERROR_FILE_NOT_FOUND.
 HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode, SECURITY_ATTRIBUTES* securityAttributes,
                    DWORD creationDisposition, DWORD flagsAndAttributes, HANDLE templateFile);
+// Passes the request to the device's driver, buffered: only the bytes the driver reports are
+// copied to `outBuffer`, never more than `outBufferSize`. A file handle fails with
+// ERROR_INVALID_FUNCTION. `bytesReturned` may be null; `overlapped` must be.
 BOOL DeviceIoControl(HANDLE device, DWORD ioControlCode, LPVOID inBuffer, DWORD inBufferSize, LPVOID outBuffer,
                      DWORD outBufferSize, LPDWORD bytesReturned, OVERLAPPED* overlapped);
 BOOL CloseHandle(HANDLE handle);

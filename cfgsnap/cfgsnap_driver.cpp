@@ -1,0 +1,106 @@
+// The CFGSNAP driver: registers the device "CFGSNAP" and answers the two scan requests with
+// one ScanRecord per PCI function. The first request reads the whole bus (the dump file that
+// CFGSNAP_DUMP names, or the live bus) and answers with its first function; each next
+// request answers with the following one, and FALSE with ERROR_NO_MORE_ITEMS at the end.
+
+#include "cfgsnap/bus_reader.h"
+#include "cfgsnap/cfgsnap_ioctl.h"
+#include "platform/kernel_driver_abi.h"
+#include "platform/win32_errors.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Everything the driver holds lives here, from entry to unload; the image keeps no state of
+// its own across a stop, so a second start begins afresh even when the image stayed mapped.
+struct Enumeration {
+    std::vector<cfgsnap::ScanRecord> records;
+    std::size_t next = 0;
+};
+
+const char* DumpPath()
+{
+    const char* path = std::getenv("CFGSNAP_DUMP");
+    return path != nullptr && *path != '\0' ? path : nullptr;
+}
+
+SlotweaveStatus Deliver(Enumeration& enumeration, void* output, std::uint32_t* bytesReturned)
+{
+    if (enumeration.next >= enumeration.records.size())
+        return win32::ERROR_NO_MORE_ITEMS;
+    std::memcpy(output, &enumeration.records[enumeration.next++], sizeof(cfgsnap::ScanRecord));
+    *bytesReturned = sizeof(cfgsnap::ScanRecord);
+    return 0;
+}
+
+SlotweaveStatus ScanFirst(Enumeration& enumeration, void* output, std::uint32_t* bytesReturned)
+{
+    enumeration = Enumeration{};
+    cfgsnap::BusScan scan = cfgsnap::ReadBus(DumpPath());
+    if (scan.error != 0)
+        return scan.error;
+    enumeration.records = std::move(scan.records);
+    return Deliver(enumeration, output, bytesReturned);
+}
+
+SlotweaveStatus DeviceControl(void* context, std::uint32_t code, const void*, std::uint32_t, void* output,
+                              std::uint32_t outputSize, std::uint32_t* bytesReturned)
+{
+    auto& enumeration = *static_cast<Enumeration*>(context);
+    if (code != cfgsnap::IOCTL_SCAN_FIRST && code != cfgsnap::IOCTL_SCAN_NEXT)
+        return win32::ERROR_INVALID_FUNCTION;
+    if (outputSize < sizeof(cfgsnap::ScanRecord))
+        return win32::ERROR_INSUFFICIENT_BUFFER;
+    // No exception may leave through the C boundary.
+    try {
+        if (code == cfgsnap::IOCTL_SCAN_FIRST)
+            return ScanFirst(enumeration, output, bytesReturned);
+        return Deliver(enumeration, output, bytesReturned);
+    } catch (const std::bad_alloc&) {
+        enumeration = Enumeration{};
+        return win32::ERROR_NOT_ENOUGH_MEMORY;
+    }
+}
+
+// Each open starts without an enumeration: a next request before the first one ends at once.
+void Open(void* context)
+{
+    *static_cast<Enumeration*>(context) = Enumeration{};
+}
+
+void Close(void* context)
+{
+    *static_cast<Enumeration*>(context) = Enumeration{};
+}
+
+SlotweaveStatus Unload(void* context)
+{
+    std::unique_ptr<Enumeration> owned(static_cast<Enumeration*>(context));
+    return 0;
+}
+
+} // namespace
+
+extern "C" SLOTWEAVE_DRIVER_EXPORT SlotweaveStatus SlotweaveDriverEntry(SlotweaveDriver* driver)
+{
+    if (driver->abiVersion != SLOTWEAVE_DRIVER_ABI_VERSION)
+        return win32::ERROR_NOT_SUPPORTED;
+    static_assert(sizeof driver->deviceName > std::char_traits<char>::length(cfgsnap::kDeviceName));
+    std::strcpy(driver->deviceName, cfgsnap::kDeviceName);
+    try {
+        driver->context = std::make_unique<Enumeration>().release();
+    } catch (const std::bad_alloc&) {
+        return win32::ERROR_NOT_ENOUGH_MEMORY;
+    }
+    driver->open = Open;
+    driver->close = Close;
+    driver->deviceControl = DeviceControl;
+    driver->unload = Unload;
+    return 0;
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+/*
+ * The contract between the service manager and a kernel-driver image. Plain C, so that a
+ * driver can be written in C or C++; the driver includes this header and nothing else of
+ * the platform layer.
+ *
+ * Starting a SERVICE_KERNEL_DRIVER service loads its image file and calls the one exported
+ * entry point SlotweaveDriverEntry with a zeroed SlotweaveDriver whose loader fields are
+ * set. The entry point fills in its device name and routines and returns 0, or refuses with
+ * a Win32 error code; a refused start unloads the image again without calling `unload`.
+ *
+ * An image stays mapped while its service runs, and the system may keep it mapped after it
+ * has been stopped, so a driver must keep no state across a stop: it resets in its entry
+ * point and releases what it holds in `unload`.
+ *
+ * The routines are called on the caller's thread, one at a time, and must not call back into
+ * the platform layer.
+ */
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#define SLOTWEAVE_DRIVER_ABI_VERSION 1u
+#define SLOTWEAVE_DRIVER_ENTRY_SYMBOL "SlotweaveDriverEntry"
+/* Room for the device name, including its terminating NUL. */
+#define SLOTWEAVE_DEVICE_NAME_SIZE 64u
+
+#if defined(__GNUC__)
+#define SLOTWEAVE_DRIVER_EXPORT __attribute__((visibility("default")))
+#else
+#define SLOTWEAVE_DRIVER_EXPORT
+#endif
+
+/* A routine's result: 0 for success, otherwise the Win32 error code that the caller sees. */
+typedef uint32_t SlotweaveStatus;
+
+typedef struct SlotweaveDriver {
+    /* Set by the loader before the entry point runs. */
+    uint32_t abiVersion;
+    const char* serviceName;
+
+    /*
+     * Set by the entry point. The device is opened as "\\.\" followed by its name, compared
+     * without regard to case; it must not contain a backslash. An empty name registers no
+     * device.
+     */
+    char deviceName[SLOTWEAVE_DEVICE_NAME_SIZE];
+    void* context;
+
+    /* Optional. Told when the device is opened and closed; it is open once at a time. */
+    void (*open)(void* context);
+    void (*close)(void* context);
+
+    /*
+     * Optional; without it every request fails with ERROR_INVALID_FUNCTION. Requests are
+     * buffered: `input` is a copy of the caller's input, `output` a zeroed buffer of
+     * `outputSize` bytes. On success the first `*bytesReturned` bytes of `output` (at most
+     * `outputSize`) are copied back to the caller; on failure nothing is.
+     */
+    SlotweaveStatus (*deviceControl)(void* context, uint32_t code, const void* input, uint32_t inputSize, void* output,
+                                     uint32_t outputSize, uint32_t* bytesReturned);
+
+    /*
+     * Optional. Called when the service is stopped, never while the device is open. A nonzero
+     * result refuses the stop: the driver stays loaded and the service keeps running.
+     */
+    SlotweaveStatus (*unload)(void* context);
+} SlotweaveDriver;
+
+typedef SlotweaveStatus (*SlotweaveDriverEntryRoutine)(SlotweaveDriver* driver);
+
+#ifdef __cplusplus
+}
+#endif

@@ -1,0 +1,75 @@
+#pragma once
+
+// A kernel-driver image loaded from its file: the shared object mapped with dlopen, its entry
+// point run, and the device and routines it registered.
+
+#include "platform/kernel_driver_abi.h"
+#include "platform/result.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+class LoadedDriver {
+public:
+    // Told the library handle of a freshly mapped image; true when a running driver already
+    // uses that image, which then may not start a second time.
+    using InUse = std::function<bool(const void* library)>;
+
+    // A relative image path is taken relative to the current folder (dlopen alone would
+    // search the library path for a bare name). The file is inspected before it is mapped:
+    // a missing file gives the code of the failed open, anything but an ELF shared object
+    // of this machine ERROR_BAD_EXE_FORMAT or ERROR_EXE_MACHINE_TYPE_MISMATCH, an image that
+    // dlopen refuses (a missing dependency, say) ERROR_MOD_NOT_FOUND, one without the entry
+    // point ERROR_PROC_NOT_FOUND, an image already in use ERROR_ALREADY_EXISTS, an invalid
+    // device name ERROR_INVALID_NAME, and a refusing entry point its own code.
+    static Result<std::unique_ptr<LoadedDriver>> load(const std::string& imagePath, const std::string& serviceName,
+                                                      const InUse& inUse);
+
+    // Only load() can make the key, so only load() constructs.
+    class Key {
+        friend class LoadedDriver;
+        Key() = default;
+    };
+    struct LibraryCloser {
+        void operator()(void* library) const;
+    };
+    using Library = std::unique_ptr<void, LibraryCloser>;
+    LoadedDriver(Key, Library library, std::string serviceName);
+
+    // Unmaps the image. The unload routine must have run before (see unload()).
+    ~LoadedDriver();
+    LoadedDriver(const LoadedDriver&) = delete;
+    LoadedDriver& operator=(const LoadedDriver&) = delete;
+
+    const void* library() const { return m_library.get(); }
+    const std::string& deviceName() const { return m_deviceName; }
+    bool hasDevice() const { return !m_deviceName.empty(); }
+    bool deviceOpen() const { return m_deviceOpen; }
+
+    void openDevice();
+    void closeDevice();
+
+    // Runs one request with buffered transfer; the value is the number of bytes copied back.
+    Result<std::uint32_t> control(std::uint32_t code, const void* input, std::uint32_t inputSize, void* output,
+                                  std::uint32_t outputSize);
+
+    // Asks the driver to let go of everything it holds. Refused while the device is open
+    // (ERROR_SERVICE_CANNOT_ACCEPT_CTRL) or when the driver's unload routine refuses.
+    Status unload();
+
+private:
+    Library m_library;
+    std::string m_serviceName; // the entry point was given a pointer into it
+    SlotweaveDriver m_driver{};
+    std::string m_deviceName;
+    bool m_deviceOpen = false;
+    std::vector<unsigned char> m_inputBuffer;
+    std::vector<unsigned char> m_outputBuffer;
+};
+
+} // namespace platform

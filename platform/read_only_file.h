@@ -1,0 +1,29 @@
+#pragma once
+
+// Opening a file of the file system for reading, with the Win32 code a Windows caller would
+// see when that fails.
+
+#include "platform/result.h"
+#include "platform/unique_fd.h"
+#include "platform/win32_types.h"
+
+#include <string_view>
+
+#include <sys/stat.h>
+
+namespace platform {
+
+struct ReadOnlyFile {
+    UniqueFd fd;
+    struct stat info;
+};
+
+// Opens `path` read-only. A directory fails with ERROR_ACCESS_DENIED, as it does on Windows
+// for a plain open. The open never blocks, not even on a FIFO.
+Result<ReadOnlyFile> OpenReadOnly(const char* path);
+
+// The Win32 code for an open of `path` that failed with `errnum`: a missing file is
+// ERROR_FILE_NOT_FOUND, a missing folder on the way to it ERROR_PATH_NOT_FOUND.
+win32::DWORD OpenErrorCode(int errnum, std::string_view path);
+
+} // namespace platform
