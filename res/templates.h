@@ -1,0 +1,16 @@
+#pragma once
+
+// The application's dialog templates, one definition per file, listed for the lookup.
+
+#include "res/dialog_template.h"
+
+#include <span>
+
+namespace res {
+
+extern const DialogTemplate kStartupDialog; // 130
+
+// Every template of the application, in no particular order.
+[[nodiscard]] std::span<const DialogTemplate* const> AllDialogTemplates();
+
+} // namespace res

@@ -1,0 +1,29 @@
+#pragma once
+
+// Runs a dialog modally in a test: `whileUp` runs once the dialog's modal loop is going and is
+// expected to end it; a dialog still up after a few seconds is ended with -2 and fails the test.
+
+#include "ui/dialog.h"
+
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace testing_ui {
+
+inline int runModal(ui::Dialog& dialog, const std::function<void()>& whileUp)
+{
+    QObject context;
+    QTimer::singleShot(0, &context, whileUp);
+    QTimer::singleShot(5000, &context, [&dialog] {
+        if (dialog.hasWindow()) {
+            ADD_FAILURE() << "dialog still up";
+            dialog.EndDialog(-2);
+        }
+    });
+    return dialog.DoModal();
+}
+
+} // namespace testing_ui

@@ -1,0 +1,75 @@
+#pragma once
+
+// The application object: the one object through which the framework starts and ends the
+// program. The program defines a single global instance of its subclass, constructed during
+// static initialisation, before any GUI exists: the constructor therefore touches nothing of
+// Qt. main() calls RunApplication, which creates the GUI and calls the start-up hook.
+
+#include "ui/constants.h"
+#include "ui/message_map.h"
+
+#include <QIcon>
+
+#include <type_traits>
+
+namespace ui {
+
+class Window;
+
+class Application {
+public:
+    // `name` null keeps the default application name (the executable's name).
+    explicit Application(const char* name = nullptr);
+    virtual ~Application();
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
+
+    // The start-up hook, called once by RunApplication when the GUI exists. TRUE runs the
+    // message loop until the application quits; FALSE ends the program with no loop.
+    virtual BOOL StartUp();
+
+    void SetMainWindow(Window* window);
+    [[nodiscard]] Window* GetMainWindow() const { return m_mainWindow; }
+
+    // Icon resource `id` (see ui/resources.h).
+    [[nodiscard]] QIcon LoadIcon(unsigned id) const;
+
+    // The three-dimensional look for dialog controls: bordered edits draw the style's sunken
+    // frame instead of a flat line from then on. Returns TRUE.
+    BOOL Enable3dLook();
+
+    // A command to the application (F1 in any dialog sends ID_HELP). TRUE when a mapped
+    // handler ran; without a mapping the command does nothing.
+    BOOL RouteCommand(UINT id);
+
+    // The default help handler. The program has no help file, so asking for help only logs a
+    // line saying so; nothing opens.
+    void OnHelp();
+
+    // The single application object, or nullptr before it is constructed.
+    [[nodiscard]] static Application* instance();
+    [[nodiscard]] const char* name() const { return m_name; }
+
+protected:
+    template <class Derived> void MapCommand(UINT id, void (Derived::*handler)())
+    {
+        static_assert(std::is_base_of_v<Application, Derived>);
+        m_commands.addCommand(static_cast<int>(id), 0, [this, handler] { (static_cast<Derived*>(this)->*handler)(); });
+    }
+
+private:
+    friend class Window;
+    void forgetWindow(const Window* window);
+
+    const char* m_name;
+    Window* m_mainWindow = nullptr;
+    MessageMap m_commands;
+};
+
+// The program's entry into the framework: creates the QApplication (from the program's name
+// only, so that command-line arguments change nothing), then runs the application object's
+// start-up hook and, if it returns TRUE, the message loop. Returns the process exit code: 0
+// when the hook ends the program, 1 when there is no application object.
+int RunApplication(int argc, char** argv);
+
+} // namespace ui

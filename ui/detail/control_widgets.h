@@ -1,0 +1,96 @@
+#pragma once
+
+// The Qt widgets that stand for template controls where a stock widget does not behave as a
+// dialog control must: edits that report every change, the program's own included; check
+// boxes and radio buttons that only the program checks.
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QRadioButton>
+
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace ui::detail {
+
+// A static icon is a label that carries its icon under this property.
+inline constexpr const char* kIconProperty = "ui_staticIcon";
+
+// Called for every change of an edit's text, from the user or from the program.
+using ChangeSink = std::function<void()>;
+
+class LineEdit : public QLineEdit {
+public:
+    explicit LineEdit(QWidget* parent);
+    void setChangeSink(ChangeSink sink) { m_sink = std::move(sink); }
+    // The program's text: set and reported once, also when it equals the text shown.
+    void setProgramText(const QString& text);
+
+private:
+    ChangeSink m_sink;
+};
+
+class TextEdit : public QPlainTextEdit {
+public:
+    TextEdit(QWidget* parent, bool wantReturn);
+    void setChangeSink(ChangeSink sink) { m_sink = std::move(sink); }
+    void setProgramText(const QString& text);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    ChangeSink m_sink;
+    bool m_wantReturn;
+    bool m_settingText = false;
+};
+
+// A check box whose check a click changes only when it is automatic.
+class CheckBoxWidget : public QCheckBox {
+public:
+    CheckBoxWidget(const QString& text, QWidget* parent, bool automatic);
+    [[nodiscard]] bool isAutomatic() const { return m_automatic; }
+
+protected:
+    void nextCheckState() override;
+    // The whole control takes the click, not only its box and text.
+    [[nodiscard]] bool hitButton(const QPoint& pos) const override;
+
+private:
+    bool m_automatic;
+};
+
+// A radio button of a template group: the buttons from one with the group mark up to the
+// next control with it. An automatic one, when clicked, is checked and clears the others.
+class RadioButtonWidget : public QRadioButton {
+public:
+    using Group = std::vector<QPointer<RadioButtonWidget>>;
+
+    RadioButtonWidget(const QString& text, QWidget* parent, bool automatic, std::shared_ptr<Group> group);
+    [[nodiscard]] bool isAutomatic() const { return m_automatic; }
+    [[nodiscard]] const Group& group() const { return *m_group; }
+
+protected:
+    void nextCheckState() override;
+    [[nodiscard]] bool hitButton(const QPoint& pos) const override;
+    // The arrow keys move through the group, and check an automatic button they reach.
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    bool m_automatic;
+    std::shared_ptr<Group> m_group;
+};
+
+// A progress bar that keeps the step size of StepIt, 10 until the program sets another.
+class ProgressWidget : public QProgressBar {
+public:
+    explicit ProgressWidget(QWidget* parent);
+    int step = 10;
+};
+
+} // namespace ui::detail

@@ -1,0 +1,462 @@
+#include "ui/dialog.h"
+
+#include "ui/application.h"
+#include "ui/detail/control_factory.h"
+#include "ui/detail/dialog_widget.h"
+#include "ui/registered_message.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QFontMetrics>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QWindow>
+
+namespace ui {
+namespace {
+
+constexpr int kIconSize = 32;
+constexpr int kSmallIconSize = 16;
+
+int loWord(WPARAM value)
+{
+    return static_cast<int>(static_cast<std::int16_t>(value & 0xFFFF));
+}
+
+int hiWord(WPARAM value)
+{
+    return static_cast<int>(static_cast<std::int16_t>((value >> 16) & 0xFFFF));
+}
+
+} // namespace
+
+bool DataExchange::Bind(int id, Window& control)
+{
+    return m_dialog.bindControl(id, control);
+}
+
+Dialog::Dialog(unsigned templateId, Window* parent) : m_templateId(templateId), m_parent(parent) {}
+
+Dialog::Dialog(const res::DialogTemplate& dialogTemplate, Window* parent)
+    : m_templateId(dialogTemplate.id), m_parent(parent), m_givenTemplate(&dialogTemplate)
+{
+}
+
+Dialog::~Dialog()
+{
+    // The subclass is gone by now, so no hook runs for a window that is still up.
+    QWidget* window = widget();
+    if (window == nullptr)
+        return;
+    if (auto* top = dynamic_cast<detail::DialogWidget*>(window))
+        top->disown();
+    if (auto* child = dynamic_cast<detail::ChildDialogWidget*>(window))
+        child->disown();
+    m_systemMenu.reset();
+    m_plainItems.clear();
+    detach();
+    delete window;
+}
+
+QWidget* Dialog::ownerWidget() const
+{
+    if (m_parent != nullptr && m_parent->widget() != nullptr)
+        return m_parent->widget()->window();
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal;
+    if (Application* application = Application::instance()) {
+        Window* main = application->GetMainWindow();
+        if (main != nullptr && main != this && main->widget() != nullptr && main->widget()->isVisible())
+            return main->widget()->window();
+    }
+    return nullptr;
+}
+
+bool Dialog::createWindow(QWidget* parent, bool child)
+{
+    if (hasWindow())
+        return false;
+    m_template = m_givenTemplate ? m_givenTemplate : res::FindDialogTemplate(m_templateId);
+    if (m_template == nullptr && m_templateId != 0) {
+        qWarning("ui: no dialog template %u", m_templateId);
+        return false;
+    }
+    QWidget* window = nullptr;
+    if (child)
+        window = new detail::ChildDialogWidget(*this, parent);
+    else
+        window = new detail::DialogWidget(*this, parent);
+    window->setObjectName(QStringLiteral("dialog%1").arg(m_templateId));
+
+    const QFont font =
+        m_template ? templateFont(m_template->fontName, m_template->pointSize) : templateFont("MS Sans Serif", 8);
+    window->setFont(font);
+    m_baseUnits = baseUnitsOf(QFontMetrics(font));
+    attach(window, 0);
+
+    const res::Style style = m_template ? m_template->style : (res::WS_POPUP | res::WS_CAPTION | res::WS_SYSMENU);
+    if (!child) {
+        Qt::WindowFlags flags = Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint;
+        if (style & res::WS_SYSMENU)
+            flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+        if (style & res::WS_MINIMIZEBOX)
+            flags |= Qt::WindowMinimizeButtonHint;
+        if (style & res::WS_MAXIMIZEBOX)
+            flags |= Qt::WindowMaximizeButtonHint;
+        window->setWindowFlags(flags);
+    }
+    if (m_template) {
+        window->setWindowTitle(QString::fromUtf8(m_template->caption ? m_template->caption : ""));
+        const QSize client(horizontalPixels(m_template->cx, m_baseUnits), verticalPixels(m_template->cy, m_baseUnits));
+        if (!child && (style & res::WS_THICKFRAME) == 0)
+            window->setFixedSize(client);
+        else
+            window->resize(client);
+    }
+    buildContent(*window);
+    if (!child && (style & res::WS_SYSMENU) != 0)
+        m_systemMenu = std::make_unique<SystemMenu>(*window, style, [this](UINT id) { OnSysCommand(id, 0); });
+    if (!m_bigIcon.isNull() || !m_smallIcon.isNull())
+        SetIcon(m_bigIcon.isNull() ? m_smallIcon : m_bigIcon, !m_bigIcon.isNull());
+    return true;
+}
+
+void Dialog::buildContent(QWidget& window)
+{
+    if (m_template == nullptr)
+        return;
+    detail::ControlSinks sinks;
+    sinks.command = [this](QWidget* from, int id, int code) { routeCommand(from, id, code); };
+    sinks.notify = [this](QWidget* from, NotifyHeader& header) {
+        LRESULT result = 0;
+        routeNotify(from, header, &result);
+        return result;
+    };
+    m_controls = detail::createControls(*m_template, window, m_baseUnits, sinks);
+}
+
+void Dialog::registerControl(int id, QWidget& control)
+{
+    m_controls.emplace_back(id, &control);
+}
+
+int Dialog::DoModal()
+{
+    if (hasWindow())
+        return -1;
+    if (!createWindow(ownerWidget(), false))
+        return -1;
+    m_ended = false;
+    m_result = -1;
+    QPointer<QWidget> window = widget();
+    window->setWindowModality(Qt::ApplicationModal);
+
+    const BOOL focusFirst = OnInitDialog();
+    if (!m_ended && window) {
+        window->show();
+        window->raise();
+        window->activateWindow();
+        if (focusFirst) {
+            for (const auto& [id, control] : m_controls) {
+                if (control && (control->focusPolicy() & Qt::TabFocus) && control->isVisible() &&
+                    control->isEnabled()) {
+                    control->setFocus(Qt::TabFocusReason);
+                    break;
+                }
+            }
+        }
+        // Our own loop rather than QDialog::exec: hiding the dialog while it runs (as the startup
+        // dialog does while its browser sheet is up) must not end it.
+        QEventLoop loop;
+        m_loop = &loop;
+        QObject::connect(window, &QObject::destroyed, &loop, &QEventLoop::quit);
+        if (!m_ended)
+            loop.exec(QEventLoop::DialogExec);
+        m_loop = nullptr;
+    }
+    const int result = m_result;
+    // PostNcDestroy may delete the object; nothing of it is touched afterwards.
+    DestroyWindow();
+    return result;
+}
+
+bool Dialog::CreateChildWindow(QWidget& parent)
+{
+    if (!createWindow(&parent, true))
+        return false;
+    OnInitDialog();
+    return true;
+}
+
+void Dialog::EndDialog(int result)
+{
+    m_result = result;
+    m_ended = true;
+    QWidget* window = widget();
+    if (window != nullptr && window->isWindow())
+        window->hide();
+    if (m_loop != nullptr)
+        m_loop->exit(0);
+}
+
+void Dialog::DestroyWindow()
+{
+    QWidget* window = widget();
+    if (window == nullptr)
+        return;
+    OnDestroy();
+    m_systemMenu.reset();
+    for (const auto& [id, control] : m_controls) {
+        if (Window* object = Window::FromWidget(control))
+            object->detach();
+    }
+    m_plainItems.clear();
+    m_controls.clear();
+    if (auto* top = dynamic_cast<detail::DialogWidget*>(window))
+        top->disown();
+    if (auto* child = dynamic_cast<detail::ChildDialogWidget*>(window))
+        child->disown();
+    detach();
+    delete window;
+    PostNcDestroy();
+}
+
+BOOL Dialog::OnInitDialog()
+{
+    UpdateData(FALSE);
+    return TRUE;
+}
+
+void Dialog::DoDataExchange(DataExchange&) {}
+
+BOOL Dialog::UpdateData(BOOL)
+{
+    if (!hasWindow())
+        return FALSE;
+    DataExchange exchange(*this);
+    DoDataExchange(exchange);
+    return TRUE;
+}
+
+void Dialog::OnOK()
+{
+    EndDialog(IDOK);
+}
+
+void Dialog::OnCancel()
+{
+    EndDialog(IDCANCEL);
+}
+
+void Dialog::OnSysCommand(UINT id, LPARAM)
+{
+    QWidget* window = widget();
+    if (window == nullptr)
+        return;
+    switch (id & 0xFFF0) {
+    case SC_CLOSE: {
+        // Closing is Cancel, unless the dialog's Cancel button is there and disabled.
+        QWidget* cancel = controlWidget(IDCANCEL);
+        if (cancel != nullptr && !cancel->isEnabled()) {
+            QApplication::beep();
+            return;
+        }
+        routeCommand(cancel, IDCANCEL, BN_CLICKED);
+        return;
+    }
+    case SC_MINIMIZE:
+        window->showMinimized();
+        return;
+    case SC_MAXIMIZE:
+        window->showMaximized();
+        return;
+    case SC_RESTORE:
+        window->showNormal();
+        return;
+    case SC_MOVE:
+        if (QWindow* handle = window->windowHandle())
+            handle->startSystemMove();
+        return;
+    case SC_SIZE:
+        if (QWindow* handle = window->windowHandle(); handle && window->minimumSize() != window->maximumSize())
+            handle->startSystemResize(Qt::BottomEdge | Qt::RightEdge);
+        return;
+    default:
+        return;
+    }
+}
+
+SystemMenu* Dialog::GetSystemMenu(BOOL revert)
+{
+    QWidget* window = widget();
+    if (window == nullptr || m_systemMenu == nullptr)
+        return nullptr;
+    if (revert) {
+        const res::Style style = m_template ? m_template->style : (res::WS_POPUP | res::WS_CAPTION | res::WS_SYSMENU);
+        m_systemMenu.reset();
+        m_systemMenu = std::make_unique<SystemMenu>(*window, style, [this](UINT id) { OnSysCommand(id, 0); });
+        return nullptr;
+    }
+    return m_systemMenu.get();
+}
+
+void Dialog::popupSystemMenu(const QPoint& globalPos)
+{
+    if (m_systemMenu)
+        m_systemMenu->popup(globalPos);
+}
+
+void Dialog::SetIcon(const QIcon& icon, BOOL bigIcon)
+{
+    (bigIcon ? m_bigIcon : m_smallIcon) = icon;
+    QWidget* window = widget();
+    if (window == nullptr || !window->isWindow())
+        return;
+    QIcon shown;
+    if (!m_bigIcon.isNull())
+        shown.addPixmap(m_bigIcon.pixmap(kIconSize, kIconSize));
+    if (!m_smallIcon.isNull())
+        shown.addPixmap(m_smallIcon.pixmap(kSmallIconSize, kSmallIconSize));
+    window->setWindowIcon(shown);
+}
+
+QIcon Dialog::GetIcon(BOOL bigIcon) const
+{
+    return bigIcon ? m_bigIcon : m_smallIcon;
+}
+
+BOOL Dialog::IsIconic() const
+{
+    const QWidget* window = widget();
+    return window != nullptr && window->isMinimized() ? TRUE : FALSE;
+}
+
+BOOL Dialog::PostMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    QWidget* window = widget();
+    if (window == nullptr)
+        return FALSE;
+    // Qt takes ownership of a posted event.
+    QCoreApplication::postEvent(window, new MessageEvent(message, wParam, lParam));
+    return TRUE;
+}
+
+LRESULT Dialog::SendMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_SYSCOMMAND:
+        OnSysCommand(static_cast<UINT>(wParam), lParam);
+        return 0;
+    case WM_COMMAND:
+        routeCommand(controlWidget(loWord(wParam)), loWord(wParam), hiWord(wParam));
+        return 0;
+    default:
+        break;
+    }
+    return m_handlers.dispatchMessage(message, wParam, lParam).value_or(0);
+}
+
+void Dialog::handleMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    SendMessage(message, wParam, lParam);
+}
+
+void Dialog::routeCommand(QWidget* from, int id, int code)
+{
+    if (Window* control = Window::FromWidget(from); control != nullptr && control != this) {
+        if (control->handleReflected(code))
+            return;
+    }
+    if (m_handlers.dispatchCommand(id, code))
+        return;
+    if (code == BN_CLICKED && id == IDOK)
+        OnOK();
+    else if (code == BN_CLICKED && id == IDCANCEL)
+        OnCancel();
+}
+
+void Dialog::routeNotify(QWidget* from, NotifyHeader& header, LRESULT* result)
+{
+    Window* control = Window::FromWidget(from);
+    header.from = control;
+    if (control != nullptr && control != this && control->handleReflected(header.code))
+        return;
+    m_handlers.dispatchNotify(header, result);
+}
+
+void Dialog::handleEnter()
+{
+    QWidget* window = widget();
+    if (window == nullptr)
+        return;
+    // The default push button, which is the focused one when a push button has the focus.
+    for (QPushButton* button : window->findChildren<QPushButton*>()) {
+        if (button->isDefault() && button->isVisible()) {
+            if (button->isEnabled())
+                button->click();
+            return;
+        }
+    }
+    routeCommand(controlWidget(IDOK), IDOK, BN_CLICKED);
+}
+
+QWidget* Dialog::controlWidget(int id) const
+{
+    for (const auto& [controlId, control] : m_controls) {
+        if (controlId == id && control)
+            return control;
+    }
+    return nullptr;
+}
+
+bool Dialog::bindControl(int id, Window& control)
+{
+    QWidget* target = controlWidget(id);
+    if (target == nullptr) {
+        qWarning("ui: dialog %u has no control %d to bind", m_templateId, id);
+        return false;
+    }
+    if (!control.attach(target, id)) {
+        qWarning("ui: control %d of dialog %u is not of the bound object's kind", id, m_templateId);
+        return false;
+    }
+    return true;
+}
+
+Window* Dialog::GetDlgItem(int id)
+{
+    QWidget* target = controlWidget(id);
+    if (target == nullptr)
+        return nullptr;
+    if (Window* bound = Window::FromWidget(target))
+        return bound;
+    std::unique_ptr<Window>& plain = m_plainItems[id];
+    if (!plain)
+        plain = std::make_unique<Window>();
+    plain->attach(target, id);
+    return plain.get();
+}
+
+void Dialog::SetDlgItemText(int id, std::string_view text)
+{
+    if (Window* item = GetDlgItem(id))
+        item->SetWindowText(text);
+}
+
+std::string Dialog::GetDlgItemText(int id)
+{
+    Window* item = GetDlgItem(id);
+    return item ? item->GetWindowText() : std::string();
+}
+
+void Dialog::CheckRadioButton(int first, int last, int check)
+{
+    for (const auto& [id, control] : m_controls) {
+        auto* radio = qobject_cast<QRadioButton*>(control.data());
+        if (radio != nullptr && id >= first && id <= last)
+            radio->setChecked(id == check);
+    }
+}
+
+} // namespace ui

@@ -1,0 +1,21 @@
+#pragma once
+
+// Edit controls, single-line or multi-line as the template says. Every change of the text,
+// the user's and the program's alike, reaches the parent dialog at once as EN_CHANGE; a
+// SetWindowText always counts as a change, even when it sets the text already shown.
+
+#include "ui/window.h"
+
+namespace ui {
+
+class Edit : public Window {
+public:
+    [[nodiscard]] BOOL IsReadOnly() const;
+    void SetReadOnly(BOOL readOnly);
+    [[nodiscard]] BOOL IsMultiLine() const;
+
+protected:
+    [[nodiscard]] bool canAttach(const QWidget& widget) const override;
+};
+
+} // namespace ui

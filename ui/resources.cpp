@@ -1,0 +1,29 @@
+#include "ui/resources.h"
+
+#include "res/string_table.h"
+
+#include <QFile>
+#include <QString>
+
+namespace ui {
+
+std::optional<std::string> LoadString(unsigned id)
+{
+    const std::optional<std::string_view> text = res::FindString(id);
+    if (!text)
+        return std::nullopt;
+    return std::string(*text);
+}
+
+QIcon LoadIcon(unsigned id)
+{
+    QIcon icon;
+    for (const int size : {32, 16}) {
+        const QString path = QStringLiteral(":/icons/%1-%2.png").arg(id).arg(size);
+        if (QFile::exists(path))
+            icon.addFile(path, QSize(size, size));
+    }
+    return icon;
+}
+
+} // namespace ui

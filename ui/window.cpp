@@ -1,0 +1,147 @@
+#include "ui/window.h"
+
+#include "ui/application.h"
+#include "ui/detail/widget_text.h"
+
+#include <QVariant>
+
+namespace ui {
+namespace {
+
+constexpr const char* kWindowProperty = "ui_windowObject";
+
+QString fromUtf8(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+} // namespace
+
+Window::Window() = default;
+
+Window::~Window()
+{
+    detach();
+    if (Application* application = Application::instance())
+        application->forgetWindow(this);
+}
+
+bool Window::canAttach(const QWidget&) const
+{
+    return true;
+}
+
+bool Window::attach(QWidget* widget, int id)
+{
+    if (widget == nullptr || !canAttach(*widget))
+        return false;
+    if (m_widget == widget)
+        return true;
+    detach();
+    // A control stands for one object at a time: a later binding takes it over.
+    if (Window* previous = FromWidget(widget))
+        previous->detach();
+    m_widget = widget;
+    m_id = id;
+    widget->setProperty(kWindowProperty, QVariant::fromValue(static_cast<void*>(this)));
+    attached();
+    return true;
+}
+
+void Window::detach()
+{
+    if (m_widget.isNull())
+        return;
+    detaching();
+    if (FromWidget(m_widget) == this)
+        m_widget->setProperty(kWindowProperty, QVariant());
+    m_widget = nullptr;
+}
+
+Window* Window::FromWidget(const QWidget* widget)
+{
+    if (widget == nullptr)
+        return nullptr;
+    return static_cast<Window*>(widget->property(kWindowProperty).value<void*>());
+}
+
+std::string Window::GetWindowText() const
+{
+    if (m_widget.isNull())
+        return {};
+    return detail::widgetText(*m_widget).toStdString();
+}
+
+void Window::SetWindowText(std::string_view text)
+{
+    if (!m_widget.isNull())
+        detail::setWidgetText(*m_widget, fromUtf8(text));
+}
+
+BOOL Window::EnableWindow(BOOL enable)
+{
+    if (m_widget.isNull())
+        return FALSE;
+    const BOOL wasDisabled = m_widget->isEnabled() ? FALSE : TRUE;
+    m_widget->setEnabled(enable != FALSE);
+    return wasDisabled;
+}
+
+BOOL Window::IsWindowEnabled() const
+{
+    return !m_widget.isNull() && m_widget->isEnabled() ? TRUE : FALSE;
+}
+
+BOOL Window::ShowWindow(int command)
+{
+    if (m_widget.isNull())
+        return FALSE;
+    // A child hidden only because its parent is hidden still counts as shown.
+    const BOOL wasVisible = m_widget->isHidden() ? FALSE : TRUE;
+    if (command == SW_HIDE)
+        m_widget->hide();
+    else
+        m_widget->show();
+    return wasVisible;
+}
+
+BOOL Window::IsWindowVisible() const
+{
+    return !m_widget.isNull() && m_widget->isVisible() ? TRUE : FALSE;
+}
+
+void Window::SetFocus()
+{
+    if (!m_widget.isNull())
+        m_widget->setFocus(Qt::OtherFocusReason);
+}
+
+void Window::UpdateWindow()
+{
+    if (!m_widget.isNull() && m_widget->isVisible())
+        m_widget->repaint();
+}
+
+Rect Window::GetWindowRect() const
+{
+    if (m_widget.isNull())
+        return {};
+    if (m_widget->isWindow())
+        return toRect(m_widget->frameGeometry());
+    return toRect(QRect(m_widget->mapToGlobal(QPoint(0, 0)), m_widget->size()));
+}
+
+Rect Window::GetClientRect() const
+{
+    if (m_widget.isNull())
+        return {};
+    return toRect(m_widget->rect());
+}
+
+void Window::SetAccessibleName(std::string_view name)
+{
+    if (!m_widget.isNull())
+        m_widget->setAccessibleName(fromUtf8(name));
+}
+
+} // namespace ui

@@ -1,0 +1,85 @@
+#pragma once
+
+// The common base of every window object: dialogs and the control objects bound to their
+// controls. An object stands for a window only while the window exists; every operation on an
+// object without a window does nothing and answers as for an empty, hidden, disabled window.
+
+#include "ui/constants.h"
+#include "ui/geometry.h"
+#include "ui/message_map.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+namespace ui {
+
+class Window {
+public:
+    Window();
+    virtual ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    // The widget this object stands for, or nullptr while it has no window.
+    [[nodiscard]] QWidget* widget() const { return m_widget.data(); }
+    [[nodiscard]] bool hasWindow() const { return !m_widget.isNull(); }
+    [[nodiscard]] int GetDlgCtrlID() const { return m_id; }
+
+    // Texts are UTF-8. A multi-line edit separates its lines with "\r\n" both ways.
+    [[nodiscard]] std::string GetWindowText() const;
+    void SetWindowText(std::string_view text);
+
+    // Both return the previous state: EnableWindow whether the window was disabled,
+    // ShowWindow (SW_SHOW, SW_HIDE) whether it was visible.
+    BOOL EnableWindow(BOOL enable);
+    [[nodiscard]] BOOL IsWindowEnabled() const;
+    BOOL ShowWindow(int command);
+    [[nodiscard]] BOOL IsWindowVisible() const;
+    void SetFocus();
+    // Repaints at once what needs repainting.
+    void UpdateWindow();
+
+    // The window's rectangle on the screen, and its client area (origin 0,0).
+    [[nodiscard]] Rect GetWindowRect() const;
+    [[nodiscard]] Rect GetClientRect() const;
+
+    // The name assistive technology announces for the window.
+    void SetAccessibleName(std::string_view name);
+
+    // The object bound to `widget`, or nullptr.
+    [[nodiscard]] static Window* FromWidget(const QWidget* widget);
+
+protected:
+    // Whether this kind of object can stand for `widget`; control classes accept only their
+    // own kind of control.
+    [[nodiscard]] virtual bool canAttach(const QWidget& widget) const;
+    // Called once the object stands for its widget, and before it lets go of it.
+    virtual void attached() {}
+    virtual void detaching() {}
+
+    // A handler for one of this control's own notifications, reflected back to it from its
+    // parent: the parent then does not see the notification.
+    template <class Derived> void MapReflected(int code, void (Derived::*handler)())
+    {
+        static_assert(std::is_base_of_v<Window, Derived>);
+        m_reflected.addCommand(0, code, [this, handler] { (static_cast<Derived*>(this)->*handler)(); });
+    }
+
+private:
+    friend class Dialog;
+    friend class DataExchange;
+
+    bool attach(QWidget* widget, int id);
+    void detach();
+    bool handleReflected(int code) const { return m_reflected.dispatchCommand(0, code); }
+
+    QPointer<QWidget> m_widget;
+    int m_id = 0;
+    MessageMap m_reflected;
+};
+
+} // namespace ui
