@@ -1,0 +1,90 @@
+#include "startup/driver_path_check.h"
+
+#include "platform/binary_type.h"
+#include "platform/drive_type.h"
+#include "platform/file_api.h"
+#include "platform/split_path.h"
+
+#include <string_view>
+
+namespace startup {
+
+namespace {
+
+// The device-path form of a folder on a drive, as in "\\.\C\drivers\".
+constexpr std::string_view kDevicePrefix = "\\\\.\\";
+
+class ScopedFile {
+public:
+    explicit ScopedFile(win32::HANDLE handle) : m_handle(handle) {}
+    ~ScopedFile()
+    {
+        if (isOpen())
+            (void)win32::CloseHandle(m_handle);
+    }
+    ScopedFile(const ScopedFile&) = delete;
+    ScopedFile& operator=(const ScopedFile&) = delete;
+
+    bool isOpen() const { return m_handle != win32::INVALID_HANDLE_VALUE && m_handle != nullptr; }
+
+private:
+    win32::HANDLE m_handle;
+};
+
+} // namespace
+
+win32::UINT GetPathDriveType(const std::string& path)
+{
+    std::string drive;
+    std::string directory;
+    win32::_splitpath(path, &drive, &directory, nullptr, nullptr);
+    if (!drive.empty())
+        return win32::GetDriveTypeA(drive.c_str());
+
+    const win32::UINT type = win32::GetDriveTypeA(directory.c_str());
+    if (directory.size() > kDevicePrefix.size() && directory.starts_with(kDevicePrefix)) {
+        std::string onDrive = directory.substr(kDevicePrefix.size());
+        if (const auto backslash = onDrive.find('\\'); backslash != std::string::npos)
+            onDrive[backslash] = ':';
+        else
+            onDrive += ':';
+        return win32::GetDriveTypeA(onDrive.c_str());
+    }
+    return type;
+}
+
+std::optional<win32::UINT> DriveTypeRefusal(win32::UINT driveType)
+{
+    switch (driveType) {
+    case win32::DRIVE_FIXED:
+        return std::nullopt;
+    case win32::DRIVE_NO_ROOT_DIR:
+        return kPathHasNoRoot;
+    case win32::DRIVE_REMOVABLE:
+        return kDriveIsRemovable;
+    case win32::DRIVE_REMOTE:
+        return kNetworkDrive;
+    case win32::DRIVE_CDROM:
+        return kDriveIsCdRom;
+    default:
+        return kDriveNotValid;
+    }
+}
+
+std::optional<win32::UINT> DriverFileRefusal(const std::string& path)
+{
+    {
+        const ScopedFile file(win32::CreateFileA(path.c_str(), win32::GENERIC_READ, 0, nullptr, win32::OPEN_EXISTING,
+                                                 win32::FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!file.isOpen())
+            return kNoFileOfThisName;
+    }
+    if (const auto refusal = DriveTypeRefusal(GetPathDriveType(path)))
+        return refusal;
+    win32::DWORD type = 0;
+    if (!win32::GetBinaryTypeA(path.c_str(), &type) || type != win32::SCS_32BIT_BINARY)
+        return kNotAnExecutable;
+    return std::nullopt;
+}
+
+} // namespace startup
