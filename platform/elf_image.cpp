@@ -95,7 +95,9 @@ ElfKind InspectElf(int fd)
         return ElfKind::NotAnImage;
 
     bool loadable = false;
+    bool interpreter = false;
     for (const ElfW(Phdr) & segment : segments) {
+        interpreter = interpreter || segment.p_type == PT_INTERP;
         if (segment.p_type != PT_LOAD)
             continue;
         if (!FitsInFile(segment.p_offset, segment.p_filesz, fileSize))
@@ -104,7 +106,8 @@ ElfKind InspectElf(int fd)
     }
     if (!loadable)
         return ElfKind::NotAnImage;
-    return header.e_type == ET_DYN ? ElfKind::SharedObject : ElfKind::Executable;
+    // A position-independent executable is ET_DYN too; its program interpreter gives it away.
+    return header.e_type == ET_DYN && !interpreter ? ElfKind::SharedObject : ElfKind::Executable;
 }
 
 win32::DWORD LoadErrorCode(ElfKind kind)

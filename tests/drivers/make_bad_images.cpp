@@ -1,6 +1,7 @@
 // Writes the driver files that no compiler produces, into the folder of the driver images:
 //   make_bad_images <output folder> <a good driver image to cut short>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include <elf.h>
+#include <link.h>
 
 namespace {
 
@@ -51,6 +53,26 @@ template <typename Ehdr, typename Phdr> std::vector<unsigned char> CraftImage(un
     return image;
 }
 
+// Where the last loadable segment of a native image ends in the file, 0 if it is none.
+std::size_t LoadableEnd(const std::vector<char>& image)
+{
+    ElfW(Ehdr) header;
+    if (image.size() < sizeof header)
+        return 0;
+    std::memcpy(&header, image.data(), sizeof header);
+    if (std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 || header.e_phentsize != sizeof(ElfW(Phdr)) ||
+        header.e_phoff + std::size_t{header.e_phnum} * sizeof(ElfW(Phdr)) > image.size())
+        return 0;
+    std::size_t end = 0;
+    for (std::size_t i = 0; i < header.e_phnum; ++i) {
+        ElfW(Phdr) segment;
+        std::memcpy(&segment, image.data() + header.e_phoff + i * sizeof segment, sizeof segment);
+        if (segment.p_type == PT_LOAD)
+            end = std::max<std::size_t>(end, segment.p_offset + segment.p_filesz);
+    }
+    return end <= image.size() ? end : 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -68,12 +90,15 @@ int main(int argc, char** argv)
 
     std::ifstream in(argv[2], std::ios::binary);
     const std::vector<char> good{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (good.size() < 4096) {
-        std::fprintf(stderr, "%s: %s is too small to cut short\n", argv[0], argv[2]);
+    const std::size_t loadableEnd = LoadableEnd(good);
+    if (loadableEnd == 0) {
+        std::fprintf(stderr, "%s: %s is not an image of this machine\n", argv[0], argv[2]);
         return 1;
     }
-    // Half of a real image: the header is intact, the segments reach past the end.
-    ok &= WriteFile(folder / "test_truncated.sys", good.data(), good.size() / 2);
+    // A real image cut in the middle of its loadable contents: the headers are intact, the
+    // segments reach past the end. (Cutting after the segments would leave a loadable image:
+    // only symbol tables and debugging data follow them.)
+    ok &= WriteFile(folder / "test_truncated.sys", good.data(), loadableEnd / 2);
 
 #if defined(__x86_64__)
     constexpr unsigned kOtherMachine = EM_AARCH64;

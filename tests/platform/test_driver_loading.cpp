@@ -1,0 +1,200 @@
+#include "platform/service_manager.h"
+
+#include "platform/file_api.h"
+#include "platform/last_error.h"
+#include "platform/service_manager_testing.h"
+#include "platform/win32_errors.h"
+#include "tests/drivers/echo_ioctl.h"
+#include "tests/platform/driver_test_support.h"
+#include "tests/support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+using namespace win32;
+namespace seams = win32::testing;
+using platformtest::FileHandle;
+using platformtest::ImagePath;
+using platformtest::ScHandle;
+using Names = std::vector<std::string>;
+
+struct ImageCase {
+    const char* name;
+    std::string imagePath;
+    DWORD expectedError;
+};
+
+class DriverImage : public platformtest::ServiceTest, public ::testing::WithParamInterface<ImageCase> {};
+
+TEST_P(DriverImage, StartFailsWithTheFittingCodeAndLeavesNothingLoaded)
+{
+    ScHandle service(create("CFGSNAP", GetParam().imagePath));
+    ASSERT_TRUE(service) << "installing does not look at the file";
+    SetLastError(0);
+    EXPECT_FALSE(StartServiceA(service.get(), 0, nullptr));
+    EXPECT_EQ(GetLastError(), GetParam().expectedError);
+    EXPECT_TRUE(seams::RunningServices().empty());
+    EXPECT_TRUE(seams::RegisteredDevices().empty());
+
+    SetLastError(0);
+    EXPECT_FALSE(stop(service.get()));
+    EXPECT_EQ(GetLastError(), ERROR_SERVICE_NOT_ACTIVE);
+    EXPECT_TRUE(DeleteService(service.get()));
+    EXPECT_TRUE(CloseServiceHandle(service.release()));
+    EXPECT_TRUE(seams::InstalledServices().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Images, DriverImage,
+    ::testing::Values(ImageCase{"MissingFile", ImagePath("no_such_driver.sys"), ERROR_FILE_NOT_FOUND},
+                      ImageCase{"MissingFolder", ImagePath("no_such_folder/CFGSNAP.sys"), ERROR_PATH_NOT_FOUND},
+                      ImageCase{"Folder", ImagePath("."), ERROR_ACCESS_DENIED},
+                      ImageCase{"TextFile", ImagePath("test_text_file.sys"), ERROR_BAD_EXE_FORMAT},
+                      ImageCase{"EmptyFile", ImagePath("test_empty.sys"), ERROR_BAD_EXE_FORMAT},
+                      ImageCase{"TruncatedElf", ImagePath("test_truncated.sys"), ERROR_BAD_EXE_FORMAT},
+                      ImageCase{"OtherMachine", ImagePath("test_other_machine.sys"), ERROR_EXE_MACHINE_TYPE_MISMATCH},
+                      ImageCase{"OtherWordSize", ImagePath("test_other_word_size.sys"),
+                                ERROR_EXE_MACHINE_TYPE_MISMATCH},
+                      ImageCase{"Executable", ImagePath("platform_tests"), ERROR_BAD_EXE_FORMAT},
+                      ImageCase{"NoEntryPoint", ImagePath("test_no_entry.sys"), ERROR_PROC_NOT_FOUND},
+                      ImageCase{"MissingDependency", ImagePath("test_missing_dependency.sys"), ERROR_MOD_NOT_FOUND},
+                      ImageCase{"EntryPointRefuses", ImagePath("test_refuse_start.sys"), ERROR_GEN_FAILURE},
+                      ImageCase{"InvalidDeviceName", ImagePath("test_bad_device_name.sys"), ERROR_INVALID_NAME}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class DriverLoading : public platformtest::ServiceTest {};
+
+testdrivers::EchoCounters ReadCounters(HANDLE device)
+{
+    testdrivers::EchoCounters counters{};
+    DWORD returned = 0;
+    EXPECT_TRUE(DeviceIoControl(device, testdrivers::IOCTL_ECHO_COUNTERS, nullptr, 0, &counters, sizeof counters,
+                                &returned, nullptr));
+    EXPECT_EQ(returned, sizeof counters);
+    return counters;
+}
+
+TEST_F(DriverLoading, ARestartedDriverBeginsAfreshEvenWhenItsImageStayedMapped)
+{
+    ScHandle service = start("ECHO", "test_echo.sys");
+    {
+        FileHandle device(platformtest::OpenExclusive(testdrivers::kEchoDevicePath));
+        ASSERT_TRUE(device.valid());
+        device.close();
+        FileHandle again(platformtest::OpenExclusive(testdrivers::kEchoDevicePath));
+        ASSERT_TRUE(again.valid());
+        const testdrivers::EchoCounters counters = ReadCounters(again.get());
+        EXPECT_EQ(counters.opens, 2u);
+        EXPECT_EQ(counters.closes, 1u);
+    }
+    ASSERT_TRUE(stop(service.get()));
+    ASSERT_TRUE(StartServiceA(service.get(), 0, nullptr));
+    FileHandle device(platformtest::OpenExclusive(testdrivers::kEchoDevicePath));
+    ASSERT_TRUE(device.valid());
+    const testdrivers::EchoCounters counters = ReadCounters(device.get());
+    EXPECT_EQ(counters.opens, 1u) << "the entry point ran again";
+    EXPECT_EQ(counters.closes, 0u);
+    EXPECT_EQ(counters.requests, 1u);
+}
+
+TEST_F(DriverLoading, ARelativeImagePathIsTakenFromTheCurrentFolder)
+{
+    testsupport::TempDir folder;
+    std::filesystem::copy_file(ImagePath("test_echo.sys"), folder / "copied_echo.sys");
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(folder.path());
+    ScHandle service(create("ECHO", "copied_echo.sys"));
+    const BOOL started = StartServiceA(service.get(), 0, nullptr);
+    const DWORD error = GetLastError();
+    std::filesystem::current_path(previous);
+    EXPECT_TRUE(started) << error;
+    EXPECT_EQ(seams::RegisteredDevices(), Names{"TESTECHO"});
+
+    // The path is resolved when the service starts, not when it is installed.
+    ASSERT_TRUE(stop(service.get()));
+    SetLastError(0);
+    EXPECT_FALSE(StartServiceA(service.get(), 0, nullptr));
+    EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+}
+
+TEST_F(DriverLoading, OneImageCannotRunUnderTwoServices)
+{
+    ScHandle first = start("ECHO", "test_echo.sys");
+    ScHandle second(create("ECHO2", ImagePath("test_echo.sys")));
+    SetLastError(0);
+    EXPECT_FALSE(StartServiceA(second.get(), 0, nullptr));
+    EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
+    EXPECT_EQ(seams::RunningServices(), Names{"ECHO"});
+
+    // The first one still works, and after it stops the second one may run the image.
+    FileHandle device(platformtest::OpenExclusive(testdrivers::kEchoDevicePath));
+    EXPECT_TRUE(device.valid());
+    device.close();
+    ASSERT_TRUE(stop(first.get()));
+    EXPECT_TRUE(StartServiceA(second.get(), 0, nullptr));
+}
+
+TEST_F(DriverLoading, TwoDriversCannotRegisterTheSameDevice)
+{
+    ScHandle first = start("FIRST", "test_one_record.sys");
+    ScHandle second(create("SECOND", ImagePath("test_no_record.sys")));
+    SetLastError(0);
+    EXPECT_FALSE(StartServiceA(second.get(), 0, nullptr));
+    EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
+    EXPECT_EQ(seams::RunningServices(), Names{"FIRST"});
+    EXPECT_EQ(seams::RegisteredDevices(), Names{"CFGSNAP"});
+
+    ASSERT_TRUE(stop(first.get()));
+    EXPECT_TRUE(StartServiceA(second.get(), 0, nullptr));
+    EXPECT_EQ(seams::RunningServices(), Names{"SECOND"});
+}
+
+TEST_F(DriverLoading, StopIsRefusedWhileTheDeviceIsOpen)
+{
+    ScHandle service = start("ECHO", "test_echo.sys");
+    FileHandle device(platformtest::OpenExclusive(testdrivers::kEchoDevicePath));
+    ASSERT_TRUE(device.valid());
+
+    SERVICE_STATUS status{};
+    SetLastError(0);
+    EXPECT_FALSE(ControlService(service.get(), SERVICE_CONTROL_STOP, &status));
+    EXPECT_EQ(GetLastError(), ERROR_SERVICE_CANNOT_ACCEPT_CTRL);
+    EXPECT_EQ(status.dwCurrentState, SERVICE_RUNNING);
+    EXPECT_EQ(seams::RunningServices(), Names{"ECHO"});
+    ReadCounters(device.get()); // the device still answers
+
+    device.close();
+    EXPECT_TRUE(stop(service.get()));
+    EXPECT_TRUE(seams::RunningServices().empty());
+}
+
+TEST_F(DriverLoading, ADriverThatRefusesToUnloadKeepsRunning)
+{
+    ScHandle service = start("CFGSNAP", "test_refuse_stop.sys");
+    EXPECT_TRUE(DeleteService(service.get()));
+
+    SERVICE_STATUS status{};
+    SetLastError(0);
+    EXPECT_FALSE(ControlService(service.get(), SERVICE_CONTROL_STOP, &status));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_SERVICE_CONTROL);
+    EXPECT_EQ(status.dwCurrentState, SERVICE_RUNNING);
+    EXPECT_EQ(seams::RegisteredDevices(), Names{"CFGSNAP"});
+    EXPECT_TRUE(CloseServiceHandle(service.release()));
+    EXPECT_EQ(seams::InstalledServices(), Names{"CFGSNAP"}) << "marked for deletion, but still running";
+
+    // The test driver gives in on the second request; then the marked service goes.
+    ScHandle again(OpenServiceA(manager(), "CFGSNAP", SERVICE_ALL_ACCESS));
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(stop(again.get()));
+    EXPECT_TRUE(CloseServiceHandle(again.release()));
+    EXPECT_TRUE(seams::InstalledServices().empty());
+}
+
+} // namespace
