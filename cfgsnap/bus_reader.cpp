@@ -8,6 +8,7 @@
 #include <cstdarg>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <tuple>
 #include <utility>
 
@@ -80,6 +81,18 @@ void ReadConfigSpace(pci_access*, void* data)
         std::memset(space + kHeaderSize, 0, kDeviceSpecificSize);
 }
 
+std::string FolderOf(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash == 0 ? 1 : slash);
+}
+
+bool IsFolder(const std::string& path)
+{
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
 // The dump must be a readable file; libpci would only say that it is not, without a reason
 // the caller can report.
 std::uint32_t CheckDumpFile(const char* path)
@@ -88,7 +101,8 @@ std::uint32_t CheckDumpFile(const char* path)
     if (fd < 0) {
         switch (errno) {
         case ENOENT:
-            return win32::ERROR_FILE_NOT_FOUND;
+            return FolderOf(path).empty() || IsFolder(FolderOf(path)) ? win32::ERROR_FILE_NOT_FOUND
+                                                                      : win32::ERROR_PATH_NOT_FOUND;
         case ENOTDIR:
             return win32::ERROR_PATH_NOT_FOUND;
         case EACCES:
