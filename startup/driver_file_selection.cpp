@@ -1,0 +1,95 @@
+// The driver file: its check, the file dialog that asks for another one, and the "Driver"
+// controls with which the user tests and stores a path for the next start.
+
+#include "startup/pci_startup.h"
+
+#include "platform/last_error.h"
+#include "platform/registry.h"
+#include "platform/win32_errors.h"
+#include "registry/registry_string.h"
+#include "startup/driver_path_check.h"
+#include "startup/startup_ids.h"
+#include "ui/file_dialog.h"
+#include "ui/resources.h"
+
+using namespace startup;
+
+win32::BOOL CPCIStartup::CheckDriverFile(const std::string& path, ui::UINT* reason)
+{
+    const std::optional<win32::UINT> refusal = DriverFileRefusal(path);
+    if (!refusal)
+        return win32::TRUE;
+    if (reason != nullptr)
+        *reason = *refusal;
+    return win32::FALSE;
+}
+
+win32::BOOL CPCIStartup::BrowseForDriver(std::string& path)
+{
+    if (path.empty())
+        path = kDefaultDriverPath;
+    const std::string filter = ui::LoadString(kStringDriverFilter).value_or(std::string());
+    const std::string title = ui::LoadString(kStringDriverDialogTitle).value_or(std::string());
+
+    ui::FileDialog dialog(".sys", path, filter);
+    dialog.SetTitle(title);
+    const int result = dialog.DoModal();
+    if (result == ui::IDOK) {
+        path = dialog.GetPathName();
+        return win32::TRUE;
+    }
+    if (result == ui::IDCANCEL || result == 0)
+        win32::SetLastError(win32::ERROR_FILE_NOT_FOUND);
+    return win32::FALSE;
+}
+
+win32::BOOL CPCIStartup::ValidateDriverPath(std::string& path)
+{
+    // The reason for a refusal is not shown here: the user simply gets the dialog again.
+    while (!CheckDriverFile(path)) {
+        if (!BrowseForDriver(path))
+            return win32::FALSE;
+    }
+    return win32::TRUE;
+}
+
+void CPCIStartup::UpdateControls(ui::UINT* reason)
+{
+    const ui::BOOL idle = m_running ? ui::FALSE : ui::TRUE;
+    m_driverGroup.EnableWindow(idle);
+    m_driverPath.EnableWindow(idle);
+    m_browse.EnableWindow(idle);
+
+    const std::string text = m_driverPath.GetWindowText();
+    win32::BOOL ok = idle && !text.empty();
+    if (reason != nullptr)
+        *reason = 0;
+    if (ok)
+        ok = CheckDriverFile(text, reason);
+    m_change.EnableWindow(ok ? ui::TRUE : ui::FALSE);
+}
+
+void CPCIStartup::OnDriverPathChanged()
+{
+    ui::UINT reason = 0;
+    UpdateControls(&reason);
+    m_errorBox.SetWindowText(reason != 0 ? ui::LoadString(reason).value_or(std::string()) : std::string());
+}
+
+void CPCIStartup::OnBrowse()
+{
+    std::string path = m_driverPath.GetWindowText();
+    if (BrowseForDriver(path))
+        m_driverPath.SetWindowText(path);
+}
+
+void CPCIStartup::OnChange()
+{
+    const std::string path = m_driverPath.GetWindowText();
+    if (path.empty())
+        return;
+    // Stored for the next start; the current run is not affected.
+    registry::CRegistryString driverPath(kStringDriverValueName, win32::HKEY_CURRENT_USER);
+    driverPath.m_value = path;
+    driverPath.Store();
+}

@@ -1,0 +1,80 @@
+#include "startup/pci_startup.h"
+
+#include "startup/startup_ids.h"
+#include "ui/application.h"
+#include "ui/registered_message.h"
+#include "ui/resources.h"
+
+using namespace startup;
+
+// The GUID is the program's own, so no other program's message can start the run.
+const ui::UINT UWM_RUN = ui::RegisterWindowMessageA("UWM_RUN-{6F2A9C14-3B7E-4D21-9A85-C0D4E1F27B63}");
+
+CPCIStartup::CPCIStartup(ui::Window* parent) : Dialog(130, parent)
+{
+    MapMessage(UWM_RUN, &CPCIStartup::OnRun);
+    MapCommand(kBrowseButton, ui::BN_CLICKED, &CPCIStartup::OnBrowse);
+    MapCommand(kChangeButton, ui::BN_CLICKED, &CPCIStartup::OnChange);
+    MapCommand(kDriverPath, ui::EN_CHANGE, &CPCIStartup::OnDriverPathChanged);
+}
+
+CPCIStartup::~CPCIStartup() = default;
+
+void CPCIStartup::DoDataExchange(ui::DataExchange& dx)
+{
+    Dialog::DoDataExchange(dx);
+    dx.Bind(kExitButton, m_exit);
+    dx.Bind(kStepOpenManager, m_stepOpenManager);
+    dx.Bind(kStepInstall, m_stepInstall);
+    dx.Bind(kStepStart, m_stepStart);
+    dx.Bind(kErrorBox, m_errorBox);
+    dx.Bind(kStepScan, m_stepScan);
+    dx.Bind(kStepStop, m_stepStop);
+    dx.Bind(kStepRemove, m_stepRemove);
+    dx.Bind(kProgressBar, m_progress);
+    dx.Bind(kStepOpenDevice, m_stepOpenDevice);
+    dx.Bind(kStatusLine, m_status);
+    dx.Bind(kDriverGroup, m_driverGroup);
+    dx.Bind(kDriverPath, m_driverPath);
+    dx.Bind(kChangeButton, m_change);
+    dx.Bind(kBrowseButton, m_browse);
+}
+
+ui::BOOL CPCIStartup::OnInitDialog()
+{
+    Dialog::OnInitDialog();
+    m_running = win32::FALSE;
+    m_progress.ShowWindow(ui::SW_HIDE);
+
+    QIcon icon;
+    if (ui::Application* app = ui::Application::instance())
+        icon = app->LoadIcon(128);
+    else
+        icon = ui::LoadIcon(128);
+
+    if (ui::SystemMenu* menu = GetSystemMenu()) {
+        const std::string about = ui::LoadString(kStringAboutItem).value_or(std::string());
+        if (!about.empty()) {
+            menu->AppendMenu(ui::MF_SEPARATOR);
+            menu->AppendMenu(ui::MF_STRING, IDM_ABOUTBOX, about);
+        }
+    }
+
+    SetIcon(icon, ui::TRUE);
+    SetIcon(icon, ui::FALSE);
+    PostMessage(UWM_RUN, 0, 0);
+    m_exit.SetWindowText(ui::LoadString(kStringExit).value_or(std::string()));
+    m_status.SetWindowText("");
+    UpdateControls();
+    return ui::TRUE;
+}
+
+void CPCIStartup::OnOK()
+{
+    Dialog::OnOK();
+}
+
+void CPCIStartup::OnCancel()
+{
+    Dialog::OnCancel();
+}

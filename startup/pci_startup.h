@@ -1,0 +1,84 @@
+#pragma once
+
+// The startup dialog, the application's main window. As soon as it is on screen it runs the
+// driver's whole life cycle once, by itself: open the service control manager, install and
+// start CFGSNAP, open its device, read one record per PCI function, close the device, show the
+// records, stop and remove the driver. Each step ticks a box; a failure is written into the
+// error box, the boxes of skipped steps are greyed and the run resumes at the matching clean-up.
+
+#include "cfgsnap/cfgsnap_ioctl.h"
+#include "platform/win32_types.h"
+#include "ui/button.h"
+#include "ui/dialog.h"
+#include "ui/edit.h"
+#include "ui/progress_bar.h"
+#include "ui/static_text.h"
+
+#include <string>
+#include <vector>
+
+// The message that starts the run; registered during static initialisation.
+extern const ui::UINT UWM_RUN;
+
+class CPCIStartup : public ui::Dialog {
+public:
+    explicit CPCIStartup(ui::Window* parent = nullptr);
+    ~CPCIStartup() override;
+
+    ui::BOOL OnInitDialog() override;
+    void OnOK() override;
+    void OnCancel() override;
+    void OnSysCommand(ui::UINT nID, ui::LPARAM lParam) override;
+
+    // Service control; each borrows the manager handle and closes its own service handle.
+    static win32::BOOL InstallDriver(win32::SC_HANDLE manager, win32::LPCSTR name, win32::LPCSTR imagePath);
+    static win32::BOOL StartDriver(win32::SC_HANDLE manager, win32::LPCSTR name);
+    static win32::BOOL StopDriver(win32::SC_HANDLE manager, win32::LPCSTR name);
+    static win32::BOOL RemoveDriver(win32::SC_HANDLE manager, win32::LPCSTR name);
+
+    // The system's text for `code` on one line, or string 110 when the system has none.
+    static std::string ErrorText(win32::DWORD code);
+    void ReportError(win32::DWORD code, ui::UINT messageId, const std::string& detail);
+    void DisableSkippedSteps(int failedState);
+
+    // Whether `path` may be installed as the driver; on FALSE the reason's string id goes
+    // through `reason` when one is given.
+    win32::BOOL CheckDriverFile(const std::string& path, ui::UINT* reason = nullptr);
+    win32::BOOL BrowseForDriver(std::string& path);
+    win32::BOOL ValidateDriverPath(std::string& path);
+    void UpdateControls(ui::UINT* reason = nullptr);
+
+    // The records of the last run, in the driver's order.
+    [[nodiscard]] const std::vector<cfgsnap::ScanRecord>& scannedRecords() const { return m_scannedRecords; }
+
+protected:
+    void DoDataExchange(ui::DataExchange& dx) override;
+
+private:
+    ui::LRESULT OnRun(ui::WPARAM wParam, ui::LPARAM lParam);
+    void OnBrowse();
+    void OnChange();
+    void OnDriverPathChanged();
+
+    // The scan of state 4: FALSE when the first request fails.
+    win32::BOOL ScanBus(win32::HANDLE device, cfgsnap::ScanRecord& buffer);
+
+    ui::Button m_exit;
+    ui::CheckBox m_stepOpenManager;
+    ui::CheckBox m_stepInstall;
+    ui::CheckBox m_stepStart;
+    ui::Edit m_errorBox;
+    ui::CheckBox m_stepScan;
+    ui::CheckBox m_stepStop;
+    ui::CheckBox m_stepRemove;
+    ui::ProgressBar m_progress;
+    ui::CheckBox m_stepOpenDevice;
+    ui::StaticText m_status;
+    ui::GroupBox m_driverGroup;
+    ui::Edit m_driverPath;
+    ui::Button m_change;
+    ui::Button m_browse;
+
+    win32::BOOL m_running = win32::FALSE;
+    std::vector<cfgsnap::ScanRecord> m_scannedRecords;
+};

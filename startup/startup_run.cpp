@@ -1,0 +1,215 @@
+// The run: one pass through the driver's life cycle, as a state machine on the GUI thread.
+//
+//  0 open manager   1 install   2 start   3 open device   4 scan   5 display
+//  6 close device   7 stop      8 remove  9 finish        10 report a failure
+//
+// A failing state records the last error and its message and goes to 10, which reports and
+// continues at resumeState: the clean-up that matches what has been set up so far.
+
+#include "startup/pci_startup.h"
+
+#include "platform/file_api.h"
+#include "platform/last_error.h"
+#include "platform/registry.h"
+#include "platform/service_manager.h"
+#include "registry/registry_string.h"
+#include "startup/startup_ids.h"
+#include "ui/resources.h"
+
+#include <cstring>
+
+using namespace win32;
+using namespace startup;
+
+namespace {
+
+enum RunState {
+    kOpenManager = 0,
+    kInstall = 1,
+    kStart = 2,
+    kOpenDevice = 3,
+    kScan = 4,
+    kDisplay = 5,
+    kCloseDevice = 6,
+    kStop = 7,
+    kRemove = 8,
+    kFinish = 9,
+    kReport = 10,
+};
+
+// The driver need not fill the device-specific bytes; what it leaves must read as zero, never
+// as the previous function's bytes.
+void ClearDeviceSpecificBytes(cfgsnap::ScanRecord& record)
+{
+    auto* bytes = reinterpret_cast<unsigned char*>(&record);
+    std::memset(bytes + cfgsnap::kRecordDeviceSpecificBegin, 0,
+                cfgsnap::kRecordDeviceSpecificEnd - cfgsnap::kRecordDeviceSpecificBegin);
+}
+
+} // namespace
+
+BOOL CPCIStartup::ScanBus(HANDLE device, cfgsnap::ScanRecord& buffer)
+{
+    m_stepScan.SetCheck(ui::BST_CHECKED);
+    m_progress.SetRange(0, 3);
+    m_progress.ShowWindow(ui::SW_SHOW);
+    m_progress.StepIt();
+
+    DWORD returned = 0;
+    ClearDeviceSpecificBytes(buffer);
+    if (!DeviceIoControl(device, cfgsnap::IOCTL_SCAN_FIRST, nullptr, 0, &buffer, sizeof buffer, &returned, nullptr))
+        return FALSE;
+
+    m_scannedRecords.clear();
+    for (;;) {
+        m_scannedRecords.push_back(buffer);
+        ClearDeviceSpecificBytes(buffer);
+        // Any FALSE from the next request is the end of the bus.
+        if (!DeviceIoControl(device, cfgsnap::IOCTL_SCAN_NEXT, nullptr, 0, &buffer, sizeof buffer, &returned, nullptr))
+            break;
+        m_progress.StepIt();
+    }
+    return TRUE;
+}
+
+ui::LRESULT CPCIStartup::OnRun(ui::WPARAM, ui::LPARAM)
+{
+    int state = kOpenManager;
+    int resumeState = kFinish;
+    int failedState = 0;
+    ui::UINT errorMessageId = 0;
+    DWORD lastError = 0;
+    std::string errorDetail;
+    SC_HANDLE manager = nullptr;
+    HANDLE device = INVALID_HANDLE_VALUE;
+    cfgsnap::ScanRecord buffer{};
+    registry::CRegistryString driverPath(kStringDriverValueName, HKEY_CURRENT_USER);
+
+    m_running = TRUE;
+    UpdateControls();
+    ShowWindow(ui::SW_SHOW);
+    UpdateWindow();
+
+    // The last error is taken first, before anything else can replace it.
+    const auto fail = [&](ui::UINT messageId) {
+        lastError = GetLastError();
+        failedState = state;
+        errorMessageId = messageId;
+        state = kReport;
+    };
+
+    while (m_running) {
+        switch (state) {
+        case kOpenManager:
+            m_stepOpenManager.SetCheck(ui::BST_CHECKED);
+            manager = OpenSCManagerA(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
+            if (manager == nullptr)
+                fail(kStringOpenManagerFailed);
+            else
+                state = kInstall;
+            break;
+
+        case kInstall:
+            m_stepInstall.SetCheck(ui::BST_CHECKED);
+            driverPath.Load(kDefaultDriverPath);
+            if (!ValidateDriverPath(driverPath.m_value)) {
+                fail(kStringInstallFailed);
+            } else if (!InstallDriver(manager, kServiceName, driverPath.m_value.c_str())) {
+                fail(kStringInstallFailed);
+                errorDetail = driverPath.m_value;
+            } else {
+                state = kStart;
+                resumeState = kRemove;
+                driverPath.Store();
+                m_driverPath.SetWindowText(driverPath.m_value);
+            }
+            break;
+
+        case kStart:
+            m_stepStart.SetCheck(ui::BST_CHECKED);
+            if (!StartDriver(manager, kServiceName)) {
+                fail(kStringStartFailed);
+            } else {
+                state = kOpenDevice;
+                resumeState = kStop;
+                CloseServiceHandle(manager);
+                manager = nullptr;
+            }
+            break;
+
+        case kOpenDevice:
+            m_stepOpenDevice.SetCheck(ui::BST_CHECKED);
+            device = CreateFileA(cfgsnap::kDevicePath, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                                 nullptr);
+            if (device == INVALID_HANDLE_VALUE)
+                fail(kStringOpenDeviceFailed);
+            else
+                state = kScan;
+            break;
+
+        case kScan:
+            if (!ScanBus(device, buffer)) {
+                fail(kStringNoDevices);
+                resumeState = kCloseDevice;
+            } else {
+                state = kCloseDevice;
+            }
+            break;
+
+        case kDisplay:
+            // The records are kept for the browser; nothing is shown here yet.
+            state = kStop;
+            break;
+
+        case kCloseDevice:
+            m_progress.ShowWindow(ui::SW_HIDE);
+            CloseHandle(device);
+            device = INVALID_HANDLE_VALUE;
+            state = kDisplay;
+            break;
+
+        case kStop:
+            manager = OpenSCManagerA(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
+            if (manager == nullptr) {
+                fail(kStringOpenManagerFailed);
+                resumeState = kFinish;
+                break;
+            }
+            m_stepStop.SetCheck(ui::BST_CHECKED);
+            if (!StopDriver(manager, kServiceName)) {
+                fail(kStringStopFailed);
+                resumeState = kFinish;
+            } else {
+                state = kRemove;
+            }
+            break;
+
+        case kRemove:
+            m_stepRemove.SetCheck(ui::BST_CHECKED);
+            if (!RemoveDriver(manager, kServiceName)) {
+                fail(kStringRemoveFailed);
+                resumeState = kFinish;
+            } else {
+                state = kFinish;
+            }
+            break;
+
+        case kFinish:
+            m_running = FALSE;
+            break;
+
+        case kReport:
+        default:
+            ReportError(lastError, errorMessageId, errorDetail);
+            DisableSkippedSteps(failedState);
+            state = resumeState;
+            break;
+        }
+    }
+
+    if (manager != nullptr)
+        CloseServiceHandle(manager);
+    m_status.SetWindowText(ui::LoadString(kStringProcessingComplete).value_or(std::string()));
+    UpdateControls();
+    return 0;
+}

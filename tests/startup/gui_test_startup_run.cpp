@@ -1,0 +1,285 @@
+// The startup dialog's run through every path of its failure table, on real widgets with real
+// driver images and the real service manager.
+
+#include "tests/startup/startup_fixture.h"
+
+#include "platform/service_manager.h"
+#include "platform/service_manager_testing.h"
+#include "platform/win32_errors.h"
+#include "res/string_table.h"
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+using namespace startuptest;
+
+namespace {
+
+constexpr const char* kComplete = "Processing complete, you can now exit";
+
+std::string text(unsigned id)
+{
+    return std::string(res::FindString(id).value());
+}
+
+std::string report(unsigned messageId, win32::DWORD code, const std::string& detail = {})
+{
+    std::string expected = text(messageId) + "\r\n" + CPCIStartup::ErrorText(code);
+    if (!detail.empty())
+        expected += "\r\n" + detail;
+    return expected;
+}
+
+// Creates the service the way another program would have left it installed.
+void preinstallService(const std::string& imagePath)
+{
+    win32::SC_HANDLE manager = win32::OpenSCManagerA(nullptr, nullptr, win32::SC_MANAGER_ALL_ACCESS);
+    ASSERT_NE(manager, nullptr);
+    win32::SC_HANDLE service =
+        win32::CreateServiceA(manager, "CFGSNAP", "CFGSNAP", win32::SERVICE_ALL_ACCESS, win32::SERVICE_KERNEL_DRIVER,
+                              win32::SERVICE_DEMAND_START, win32::SERVICE_ERROR_NORMAL, imagePath.c_str(), nullptr,
+                              nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(service, nullptr);
+    win32::CloseServiceHandle(service);
+    win32::CloseServiceHandle(manager);
+}
+
+// Marks the running service for deletion from outside the run, so that it goes away when it
+// stops and the run's removal finds nothing to remove.
+void deleteServiceBehindTheRun()
+{
+    win32::SC_HANDLE manager = win32::OpenSCManagerA(nullptr, nullptr, win32::SC_MANAGER_ALL_ACCESS);
+    ASSERT_NE(manager, nullptr);
+    win32::SC_HANDLE service = win32::OpenServiceA(manager, "CFGSNAP", win32::SERVICE_ALL_ACCESS);
+    ASSERT_NE(service, nullptr);
+    EXPECT_TRUE(win32::DeleteService(service));
+    win32::CloseServiceHandle(service);
+    win32::CloseServiceHandle(manager);
+}
+
+class StartupRun : public StartupRunTest {};
+
+TEST_F(StartupRun, EveryStepSucceedsWithTheRealDriverOnADump)
+{
+    testsupport::ScopedEnv dump("CFGSNAP_DUMP", dataFile("cfgsnap_bus.txt"));
+    const RunResult result = run();
+
+    EXPECT_EQ(result.ticks, kAllSteps);
+    EXPECT_TRUE(result.greyed.empty());
+    EXPECT_EQ(result.errorBox, "");
+    EXPECT_EQ(result.statusLine, kComplete);
+    EXPECT_EQ(result.pathEdit, "CFGSNAP.sys");
+    EXPECT_EQ(rememberedDriverPath(), "CFGSNAP.sys");
+    EXPECT_NE(result.standardOutput.find("CreateService SUCCESS\n"), std::string::npos);
+    EXPECT_TRUE(result.servicesAfter.empty());
+    EXPECT_TRUE(result.changeEnabled);
+    ASSERT_FALSE(result.records.empty());
+    EXPECT_EQ(win32::testing::OpenServiceHandleCount(), 0u);
+    EXPECT_EQ(win32::testing::OpenFileHandleCount(), 0u);
+}
+
+TEST_F(StartupRun, ManagerThatCannotBeOpenedEndsTheRun)
+{
+    win32::testing::ScopedOpenSCManagerFailure refuse(win32::ERROR_ACCESS_DENIED);
+    const RunResult result = run();
+
+    EXPECT_EQ(result.ticks, std::vector<int>({1033}));
+    EXPECT_EQ(result.errorBox, report(104, win32::ERROR_ACCESS_DENIED));
+    EXPECT_EQ(result.greyed, std::set<int>({1034, 1035, 1040, 1036, 1037, 1038}));
+    EXPECT_EQ(result.statusLine, kComplete);
+    EXPECT_TRUE(result.servicesAfter.empty());
+    EXPECT_EQ(result.standardOutput, "");
+}
+
+TEST_F(StartupRun, CancelledFileDialogReportsFileNotFoundOnTwoLines)
+{
+    rememberDriverPath((m_home.path() / "missing.sys").string());
+    answerFileDialog(std::nullopt);
+    const RunResult result = run();
+
+    EXPECT_EQ(result.fileDialogInitialNames.size(), 1u);
+    EXPECT_EQ(result.ticks, std::vector<int>({1033, 1034}));
+    EXPECT_EQ(result.errorBox, report(105, win32::ERROR_FILE_NOT_FOUND));
+    EXPECT_EQ(result.greyed, std::set<int>({1035, 1040, 1036, 1037, 1038}));
+    EXPECT_EQ(result.pathEdit, "");
+    EXPECT_EQ(rememberedDriverPath(), (m_home.path() / "missing.sys").string()) << "nothing is stored";
+    EXPECT_TRUE(result.servicesAfter.empty());
+    EXPECT_EQ(result.statusLine, kComplete);
+}
+
+TEST_F(StartupRun, UnacceptableChoiceReopensTheDialogUntilAGoodFile)
+{
+    const std::string textFile = (m_home.path() / "notes.sys").string();
+    {
+        std::ofstream(textFile) << "not a driver\n";
+    }
+    rememberDriverPath((m_home.path() / "missing.sys").string());
+    answerFileDialog(textFile);
+    answerFileDialog(driverImage("test_one_record.sys"));
+    const RunResult result = run();
+
+    ASSERT_EQ(result.fileDialogInitialNames.size(), 2u);
+    EXPECT_EQ(result.fileDialogInitialNames[1], textFile) << "the dialog reopens on the last choice";
+    EXPECT_EQ(result.ticks, kAllSteps);
+    EXPECT_EQ(result.errorBox, "");
+    EXPECT_EQ(result.pathEdit, driverImage("test_one_record.sys"));
+    EXPECT_EQ(rememberedDriverPath(), driverImage("test_one_record.sys"));
+}
+
+TEST_F(StartupRun, ExistingServiceFailsTheInstallationAndIsLeftAlone)
+{
+    const std::string image = driverImage("test_one_record.sys");
+    rememberDriverPath(image);
+    preinstallService(image);
+    const RunResult result = run();
+
+    EXPECT_EQ(result.ticks, std::vector<int>({1033, 1034}));
+    EXPECT_EQ(result.errorBox, report(105, win32::ERROR_SERVICE_EXISTS, image));
+    EXPECT_EQ(result.greyed, std::set<int>({1035, 1040, 1036, 1037, 1038}));
+    EXPECT_EQ(result.servicesAfter, std::vector<std::string>({"CFGSNAP"}));
+    EXPECT_EQ(result.standardOutput.find("CreateService"), std::string::npos) << "no diagnostic for 1073";
+    EXPECT_EQ(result.statusLine, kComplete);
+}
+
+TEST_F(StartupRun, RefusedStartRemovesTheServiceWithoutStopping)
+{
+    rememberDriverPath(driverImage("test_refuse_start.sys"));
+    const RunResult result = run();
+
+    EXPECT_EQ(result.ticks, std::vector<int>({1033, 1034, 1035, 1038}));
+    EXPECT_EQ(result.greyed, std::set<int>({1040, 1036, 1037}));
+    ASSERT_EQ(result.errorBox.rfind(text(106) + "\r\n", 0), 0u) << result.errorBox;
+    EXPECT_EQ(result.errorBox.find("\r\n", text(106).size() + 2), std::string::npos);
+    EXPECT_TRUE(result.servicesAfter.empty());
+    EXPECT_EQ(result.statusLine, kComplete);
+}
+
+TEST_F(StartupRun, ImageWithoutEntryPointTakesTheStartFailurePath)
+{
+    rememberDriverPath(driverImage("test_no_entry.sys"));
+    const RunResult result = run();
+
+    EXPECT_EQ(result.errorBox, report(106, win32::ERROR_PROC_NOT_FOUND));
+    EXPECT_EQ(result.ticks, std::vector<int>({1033, 1034, 1035, 1038}));
+    EXPECT_EQ(result.greyed, std::set<int>({1040, 1036, 1037}));
+    EXPECT_TRUE(result.servicesAfter.empty());
+}
+
+TEST_F(StartupRun, DeviceThatCannotBeOpenedIsStoppedAndRemoved)
+{
+    // A driver that registers a device of another name.
+    rememberDriverPath(driverImage("test_echo.sys"));
+    const RunResult result = run();
+
+    EXPECT_EQ(result.errorBox, report(107, win32::ERROR_FILE_NOT_FOUND));
+    EXPECT_EQ(result.ticks, std::vector<int>({1033, 1034, 1035, 1040, 1037, 1038}));
+    EXPECT_EQ(result.greyed, std::set<int>({1036}));
+    EXPECT_TRUE(result.servicesAfter.empty());
+    EXPECT_EQ(result.statusLine, kComplete);
+}
+
+TEST_F(StartupRun, DriverWithoutRecordsIsClosedStoppedAndRemoved)
+{
+    rememberDriverPath(driverImage("test_no_record.sys"));
+    const RunResult result = run();
+
+    ASSERT_EQ(result.errorBox.rfind(text(115) + "\r\n", 0), 0u) << result.errorBox;
+    EXPECT_EQ(result.ticks, kAllSteps);
+    EXPECT_TRUE(result.greyed.empty());
+    EXPECT_TRUE(result.records.empty());
+    EXPECT_TRUE(result.servicesAfter.empty());
+    EXPECT_EQ(win32::testing::OpenFileHandleCount(), 0u) << "the device is closed";
+}
+
+TEST_F(StartupRun, ManagerThatCannotBeOpenedAgainLeavesTheServiceInstalled)
+{
+    rememberDriverPath(driverImage("test_one_record.sys"));
+    std::unique_ptr<win32::testing::ScopedOpenSCManagerFailure> refuse;
+    const RunResult result = run([&](int ticked) {
+        if (ticked == 1036)
+            refuse = std::make_unique<win32::testing::ScopedOpenSCManagerFailure>(win32::ERROR_ACCESS_DENIED);
+    });
+    refuse.reset();
+
+    EXPECT_EQ(result.errorBox, report(104, win32::ERROR_ACCESS_DENIED));
+    EXPECT_EQ(result.ticks, std::vector<int>({1033, 1034, 1035, 1040, 1036}));
+    EXPECT_EQ(result.greyed, std::set<int>({1038}));
+    EXPECT_EQ(result.servicesAfter, std::vector<std::string>({"CFGSNAP"}));
+    EXPECT_EQ(result.statusLine, kComplete);
+}
+
+TEST_F(StartupRun, RefusedStopLeavesTheServiceInstalled)
+{
+    rememberDriverPath(driverImage("test_refuse_stop.sys"));
+    const RunResult result = run();
+
+    EXPECT_EQ(result.errorBox, report(108, win32::ERROR_INVALID_SERVICE_CONTROL));
+    EXPECT_EQ(result.ticks, std::vector<int>({1033, 1034, 1035, 1040, 1036, 1037}));
+    EXPECT_EQ(result.greyed, std::set<int>({1038}));
+    EXPECT_EQ(result.servicesAfter, std::vector<std::string>({"CFGSNAP"}));
+    EXPECT_EQ(result.statusLine, kComplete);
+}
+
+TEST_F(StartupRun, FailedRemovalIsReportedAndGreysNothing)
+{
+    rememberDriverPath(driverImage("test_one_record.sys"));
+    const RunResult result = run([](int ticked) {
+        if (ticked == 1036)
+            deleteServiceBehindTheRun();
+    });
+
+    EXPECT_EQ(result.errorBox, report(109, win32::ERROR_SERVICE_DOES_NOT_EXIST));
+    EXPECT_EQ(result.ticks, kAllSteps);
+    EXPECT_TRUE(result.greyed.empty());
+    EXPECT_TRUE(result.servicesAfter.empty());
+    EXPECT_EQ(result.statusLine, kComplete);
+}
+
+TEST_F(StartupRun, SecondFailureReplacesTheFirstReport)
+{
+    // The start is refused (first report), then removal finds the service gone (second).
+    rememberDriverPath(driverImage("test_refuse_start.sys"));
+    const RunResult result = run([](int ticked) {
+        if (ticked == 1035) {
+            win32::SC_HANDLE manager = win32::OpenSCManagerA(nullptr, nullptr, win32::SC_MANAGER_ALL_ACCESS);
+            win32::SC_HANDLE service = win32::OpenServiceA(manager, "CFGSNAP", win32::SERVICE_ALL_ACCESS);
+            win32::DeleteService(service);
+            win32::CloseServiceHandle(service);
+            win32::CloseServiceHandle(manager);
+        }
+    });
+
+    EXPECT_EQ(result.errorBox, report(109, win32::ERROR_SERVICE_DOES_NOT_EXIST));
+    EXPECT_EQ(result.greyed, std::set<int>({1040, 1036, 1037}));
+}
+
+TEST_F(StartupRun, OneRecordDriverYieldsExactlyOneRecord)
+{
+    rememberDriverPath(driverImage("test_one_record.sys"));
+    const RunResult result = run();
+
+    ASSERT_EQ(result.records.size(), 1u);
+    EXPECT_EQ(result.records[0].busNumber, 2u);
+    EXPECT_EQ(cfgsnap::DeviceNumber(result.records[0].slotNumber), 3u);
+    EXPECT_EQ(cfgsnap::FunctionNumber(result.records[0].slotNumber), 1u);
+    EXPECT_EQ(result.errorBox, "");
+}
+
+TEST_F(StartupRun, ShortRecordsNeverCarryThePreviousFunctionsBytes)
+{
+    rememberDriverPath(driverImage("test_short_record.sys"));
+    const RunResult result = run();
+
+    ASSERT_EQ(result.records.size(), 3u);
+    bool secondHasBytes = false;
+    for (std::size_t offset = 0x40; offset < 0x100; ++offset) {
+        secondHasBytes |= result.records[1].configSpace[offset] != 0;
+        EXPECT_EQ(result.records[0].configSpace[offset], 0) << offset;
+        EXPECT_EQ(result.records[2].configSpace[offset], 0) << offset;
+    }
+    EXPECT_TRUE(secondHasBytes);
+    EXPECT_EQ(result.records[2].configSpace[0], 0x34) << "the header of the third record is its own";
+}
+
+} // namespace

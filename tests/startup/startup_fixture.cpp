@@ -1,0 +1,133 @@
+#include "tests/startup/startup_fixture.h"
+
+#include "platform/registry.h"
+#include "platform/service_manager_testing.h"
+#include "registry/registry_access.h"
+#include "registry/registry_string.h"
+#include "ui/file_dialog.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFileDialog>
+#include <QTimer>
+
+namespace startuptest {
+
+StartupRunTest::StartupRunTest() : m_configHome("XDG_CONFIG_HOME", (m_home.path() / "config").string())
+{
+    win32::testing::ResetServiceManager();
+}
+
+StartupRunTest::~StartupRunTest()
+{
+    win32::testing::ResetServiceManager();
+}
+
+void StartupRunTest::rememberDriverPath(const std::string& path)
+{
+    ASSERT_TRUE(registry::SetRegistryString(win32::HKEY_CURRENT_USER, "CfgSnap Driver", path));
+}
+
+std::optional<std::string> StartupRunTest::rememberedDriverPath() const
+{
+    std::string text;
+    if (!registry::GetRegistryString(win32::HKEY_CURRENT_USER, "CfgSnap Driver", text))
+        return std::nullopt;
+    return text;
+}
+
+std::string StartupRunTest::driverImage(const std::string& name)
+{
+    return (testsupport::BinDir() / name).string();
+}
+
+std::string StartupRunTest::dataFile(const std::string& name)
+{
+    return std::string(SLOTWEAVE_SOURCE_DIR) + "/tests/data/" + name;
+}
+
+std::string StartupRunTest::systemText(win32::DWORD code)
+{
+    return CPCIStartup::ErrorText(code);
+}
+
+RunResult StartupRunTest::run(std::function<void(int)> whenTicked, std::function<void(CPCIStartup&)> afterRun)
+{
+    RunResult result;
+    CPCIStartup dialog;
+    QObject context;
+    bool connected = false;
+    bool over = false;
+
+    // Queued before the dialog posts its run message, so the boxes are watched from the start.
+    QTimer::singleShot(0, &context, [&] {
+        for (int id : kAllSteps) {
+            auto* box = qobject_cast<QAbstractButton*>(dialog.GetDlgItem(id)->widget());
+            ASSERT_NE(box, nullptr);
+            QObject::connect(box, &QAbstractButton::toggled, &context, [&, id](bool checked) {
+                if (!checked)
+                    return;
+                result.ticks.push_back(id);
+                if (whenTicked)
+                    whenTicked(id);
+            });
+        }
+        connected = true;
+    });
+
+    // Answers file dialogs as they come up and ends the dialog once the run is over.
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, &context, [&] {
+        if (auto* files = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            files != nullptr && files->objectName() == ui::FileDialog::kObjectName && files->isVisible()) {
+            result.fileDialogInitialNames.push_back(files->selectedFiles().value(0).toStdString());
+            if (m_answers.empty()) {
+                ADD_FAILURE() << "unexpected file dialog";
+                files->reject();
+                return;
+            }
+            FileDialogAnswer answer = m_answers.front();
+            m_answers.pop_front();
+            if (answer) {
+                files->selectFile(QString::fromStdString(*answer));
+                // What pressing Open does: the dialog accepts the name typed into it.
+                QMetaObject::invokeMethod(files, "accept", Qt::DirectConnection);
+            } else {
+                files->reject();
+            }
+            return;
+        }
+        if (over || !connected || dialog.GetDlgItemText(1041).empty())
+            return;
+        over = true;
+        result.errorBox = dialog.GetDlgItemText(1004);
+        result.statusLine = dialog.GetDlgItemText(1041);
+        result.pathEdit = dialog.GetDlgItemText(1044);
+        result.changeEnabled = dialog.GetDlgItem(1045)->IsWindowEnabled() != 0;
+        for (int id : kAllSteps) {
+            if (!dialog.GetDlgItem(id)->IsWindowEnabled())
+                result.greyed.insert(id);
+        }
+        if (afterRun)
+            afterRun(dialog);
+        dialog.EndDialog(ui::IDOK);
+    });
+    poll.start();
+    QTimer::singleShot(20000, &context, [&] {
+        ADD_FAILURE() << "the run did not end";
+        dialog.EndDialog(-2);
+    });
+
+    testing::internal::CaptureStdout();
+    dialog.DoModal();
+    result.standardOutput = testing::internal::GetCapturedStdout();
+    poll.stop();
+    EXPECT_TRUE(over) << "the run did not end";
+
+    result.records = dialog.scannedRecords();
+    result.servicesAfter = win32::testing::InstalledServices();
+    return result;
+}
+
+} // namespace startuptest

@@ -1,0 +1,67 @@
+#pragma once
+
+// Drives the startup dialog's real run: real service manager, driver images loaded from real
+// files, the registry in a temporary folder, widgets on the offscreen platform.
+
+#include "startup/pci_startup.h"
+#include "tests/support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace startuptest {
+
+// What a run left behind, read once the status line says it is over.
+struct RunResult {
+    std::vector<int> ticks; // step boxes in the order they were ticked
+    std::set<int> greyed;   // step boxes disabled at the end
+    std::string errorBox;
+    std::string statusLine;
+    std::string pathEdit;
+    bool changeEnabled = false;
+    std::string standardOutput;
+    std::vector<std::string> servicesAfter;
+    std::vector<cfgsnap::ScanRecord> records;
+    std::vector<std::string> fileDialogInitialNames;
+};
+
+// One answer to the file dialog: the file to choose, or nothing to cancel it.
+using FileDialogAnswer = std::optional<std::string>;
+
+class StartupRunTest : public ::testing::Test {
+protected:
+    StartupRunTest();
+    ~StartupRunTest() override;
+
+    // The remembered driver path for the next run.
+    void rememberDriverPath(const std::string& path);
+    [[nodiscard]] std::optional<std::string> rememberedDriverPath() const;
+
+    void answerFileDialog(FileDialogAnswer answer) { m_answers.push_back(std::move(answer)); }
+
+    // Runs the dialog until its run is over. `whenTicked` runs when a given step box is ticked
+    // (to cause faults half-way); `afterRun` runs on the dialog once the run is over, before it
+    // is closed.
+    RunResult run(std::function<void(int tickedBox)> whenTicked = {}, std::function<void(CPCIStartup&)> afterRun = {});
+
+    static std::string driverImage(const std::string& name);
+    static std::string dataFile(const std::string& name);
+    static std::string systemText(win32::DWORD code);
+
+    testsupport::TempDir m_home;
+
+private:
+    testsupport::ScopedEnv m_configHome;
+    std::deque<FileDialogAnswer> m_answers;
+};
+
+// The seven step boxes in the order of the steps.
+inline const std::vector<int> kAllSteps = {1033, 1034, 1035, 1040, 1036, 1037, 1038};
+
+} // namespace startuptest

@@ -1,0 +1,99 @@
+#include "ui/file_dialog.h"
+
+#include "ui/application.h"
+#include "ui/window.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+
+namespace ui {
+namespace {
+
+QWidget* dialogOwner(Window* parent)
+{
+    if (parent != nullptr && parent->widget() != nullptr)
+        return parent->widget();
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal;
+    if (Application* app = Application::instance()) {
+        if (Window* main = app->GetMainWindow(); main != nullptr && main->widget() != nullptr)
+            return main->widget();
+    }
+    return nullptr;
+}
+
+QString patternsOf(const QString& patternList)
+{
+    QStringList patterns = patternList.split(';', Qt::SkipEmptyParts);
+    for (QString& pattern : patterns) {
+        pattern = pattern.trimmed();
+        if (pattern == QLatin1String("*.*"))
+            pattern = QStringLiteral("*");
+    }
+    return patterns.join(' ');
+}
+
+} // namespace
+
+QStringList nameFiltersFromBarList(std::string_view barList)
+{
+    const QStringList parts = QString::fromUtf8(barList.data(), static_cast<qsizetype>(barList.size())).split('|');
+    QStringList filters;
+    // Pairs of description and pattern; the list ends at the first empty description.
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        if (parts[i].isEmpty())
+            break;
+        // The shown text is the description; Qt reads the patterns from the last parentheses,
+        // which the dialog hides (HideNameFilterDetails).
+        filters << parts[i] + QStringLiteral(" (") + patternsOf(parts[i + 1]) + QLatin1Char(')');
+    }
+    return filters;
+}
+
+FileDialog::FileDialog(std::string_view defaultExtension, std::string_view fileName, std::string_view filter,
+                       Window* parent)
+    : m_parent(parent)
+{
+    m_defaultSuffix = QString::fromUtf8(defaultExtension.data(), static_cast<qsizetype>(defaultExtension.size()));
+    if (m_defaultSuffix.startsWith('.'))
+        m_defaultSuffix.remove(0, 1);
+    m_fileName = QString::fromUtf8(fileName.data(), static_cast<qsizetype>(fileName.size()));
+    m_filters = nameFiltersFromBarList(filter);
+}
+
+void FileDialog::configure(QFileDialog& dialog) const
+{
+    dialog.setObjectName(QString::fromLatin1(kObjectName));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    // Any name may be typed; whether the file will do is for the caller to judge.
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(m_defaultSuffix);
+    if (!m_title.isEmpty())
+        dialog.setWindowTitle(m_title);
+    if (!m_filters.isEmpty())
+        dialog.setNameFilters(m_filters);
+    if (!m_fileName.isEmpty()) {
+        const QFileInfo initial(m_fileName);
+        dialog.setDirectory(initial.absolutePath());
+        dialog.selectFile(initial.fileName());
+    }
+}
+
+int FileDialog::DoModal()
+{
+    QFileDialog dialog(dialogOwner(m_parent));
+    configure(dialog);
+    if (dialog.exec() != QDialog::Accepted)
+        return IDCANCEL;
+    const QStringList chosen = dialog.selectedFiles();
+    if (chosen.isEmpty())
+        return IDCANCEL;
+    m_chosen = QDir::cleanPath(QFileInfo(chosen.front()).absoluteFilePath()).toStdString();
+    return IDOK;
+}
+
+} // namespace ui
