@@ -5,6 +5,7 @@
 #include "platform/service_manager_testing.h"
 #include "platform/win32_errors.h"
 #include "tests/cfgsnap/dump_oracle.h"
+#include "tests/platform/unprivileged.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -200,13 +201,16 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(CfgsnapDriver, AnUnreadableDumpIsAccessDenied)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root reads every file";
     testsupport::TempDir folder;
     const std::string path = (folder / "locked.txt").string();
     std::filesystem::copy_file(Fixture("cfgsnap_bus.txt"), path);
     std::filesystem::permissions(path, std::filesystem::perms::none);
-    EXPECT_EQ(readDump(path).firstError, ERROR_ACCESS_DENIED);
+    std::filesystem::permissions(folder.path(), std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                                                    std::filesystem::perms::group_exec |
+                                                    std::filesystem::perms::others_read |
+                                                    std::filesystem::perms::others_exec);
+    const int error = platformtest::RunUnprivileged([&] { return static_cast<int>(readDump(path).firstError); });
+    EXPECT_EQ(error, static_cast<int>(ERROR_ACCESS_DENIED));
 }
 
 TEST_F(CfgsnapDriver, RequestsOtherThanTheTwoScansAndShortBuffersFail)

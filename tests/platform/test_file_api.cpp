@@ -6,6 +6,7 @@
 #include "platform/win32_errors.h"
 #include "tests/drivers/echo_ioctl.h"
 #include "tests/platform/driver_test_support.h"
+#include "tests/platform/unprivileged.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -152,26 +153,12 @@ TEST_F(FileApi, AnUnreadableFileIsAccessDenied)
     const std::string path = (m_folder / "secret.txt").string();
     WriteText(path, "secret");
     ASSERT_EQ(chmod(path.c_str(), 0), 0);
-    if (geteuid() != 0) {
-        SetLastError(0);
-        FileHandle file(OpenExclusive(path));
-        EXPECT_FALSE(file.valid());
-        EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
-        return;
-    }
-    // Root reads everything; ask as an ordinary user, in a child that gives up root first.
     ASSERT_EQ(chmod(m_folder.path().c_str(), 0755), 0);
-    const pid_t child = fork();
-    if (child == 0) {
-        if (setgid(65534) != 0 || setuid(65534) != 0)
-            _exit(100);
+    const int error = platformtest::RunUnprivileged([&] {
         const HANDLE file = OpenExclusive(path);
-        _exit(file == INVALID_HANDLE_VALUE ? static_cast<int>(GetLastError() & 0x7f) : 101);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), static_cast<int>(ERROR_ACCESS_DENIED));
+        return file == INVALID_HANDLE_VALUE ? static_cast<int>(GetLastError()) : 0;
+    });
+    EXPECT_EQ(error, static_cast<int>(ERROR_ACCESS_DENIED));
 }
 
 TEST_F(FileApi, ExclusiveOpenFailsWhileAnotherProcessHoldsTheFile)
