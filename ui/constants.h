@@ -67,6 +67,17 @@ inline constexpr UINT MF_GRAYED = 0x0001;
 inline constexpr UINT MF_DISABLED = 0x0002;
 inline constexpr UINT MF_SEPARATOR = 0x0800;
 
+// Combo box and list box answers.
+inline constexpr int CB_ERR = -1;
+inline constexpr int LB_ERR = -1;
+inline constexpr int LBN_SELCHANGE = 1;
+inline constexpr int LBN_DBLCLK = 2;
+
+// SetWindowPos.
+inline constexpr UINT SWP_NOSIZE = 0x0001;
+inline constexpr UINT SWP_NOMOVE = 0x0002;
+inline constexpr UINT SWP_NOZORDER = 0x0004;
+
 // GetSystemMetrics.
 inline constexpr int SM_CXICON = 11;
 inline constexpr int SM_CYICON = 12;

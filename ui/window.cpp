@@ -1,8 +1,10 @@
 #include "ui/window.h"
 
 #include "ui/application.h"
+#include "ui/detail/combo_widget.h"
 #include "ui/detail/widget_text.h"
 
+#include <QAbstractScrollArea>
 #include <QVariant>
 
 namespace ui {
@@ -136,6 +138,31 @@ Rect Window::GetClientRect() const
     if (m_widget.isNull())
         return {};
     return toRect(m_widget->rect());
+}
+
+BOOL Window::SetWindowPos(const Window*, int x, int y, int cx, int cy, UINT flags)
+{
+    if (m_widget.isNull())
+        return FALSE;
+    if ((flags & SWP_NOMOVE) == 0)
+        m_widget->move(x, y);
+    if ((flags & SWP_NOSIZE) == 0)
+        detail::setWindowSize(*m_widget, QSize(cx, cy));
+    return TRUE;
+}
+
+void Window::InvalidateRect(const Rect* rect, BOOL)
+{
+    if (m_widget.isNull())
+        return;
+    // A scrolling control paints its items on its viewport.
+    QWidget* surface = m_widget;
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(m_widget.data()))
+        surface = area->viewport();
+    if (rect == nullptr)
+        surface->update();
+    else
+        surface->update(toQRect(*rect));
 }
 
 void Window::SetAccessibleName(std::string_view name)

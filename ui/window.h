@@ -46,6 +46,14 @@ public:
     // The window's rectangle on the screen, and its client area (origin 0,0).
     [[nodiscard]] Rect GetWindowRect() const;
     [[nodiscard]] Rect GetClientRect() const;
+    // Moves (x, y in the parent's client area) and sizes the window; SWP_NOMOVE keeps its place,
+    // SWP_NOSIZE its size, SWP_NOZORDER its stacking (a framework window is never restacked
+    // here, so it is accepted and changes nothing). For a drop-down combo box the height is that
+    // of the control with its list dropped.
+    BOOL SetWindowPos(const Window* insertAfter, int x, int y, int cx, int cy, UINT flags);
+    // Marks the client area (or `rect` in it) for repainting; the paint follows as one update.
+    // `erase` fills the background first, which widgets here always do.
+    void InvalidateRect(const Rect* rect = nullptr, BOOL erase = TRUE);
 
     // The name assistive technology announces for the window.
     void SetAccessibleName(std::string_view name);

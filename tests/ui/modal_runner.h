@@ -1,7 +1,9 @@
 #pragma once
 
 // Runs a dialog modally in a test: `whileUp` runs once the dialog's modal loop is going and is
-// expected to end it; a dialog still up after a few seconds is ended with -2 and fails the test.
+// expected to end it, or to have it ended by what it posted. A dialog still up 200 ms after
+// `whileUp` returned (a failed assertion returns early) is ended with -3; one still up after a few seconds is ended
+// with -2 and fails the test.
 
 #include "ui/dialog.h"
 
@@ -16,7 +18,13 @@ namespace testing_ui {
 inline int runModal(ui::Dialog& dialog, const std::function<void()>& whileUp)
 {
     QObject context;
-    QTimer::singleShot(0, &context, whileUp);
+    QTimer::singleShot(0, &context, [&dialog, &context, &whileUp] {
+        whileUp();
+        QTimer::singleShot(200, &context, [&dialog] {
+            if (dialog.hasWindow())
+                dialog.EndDialog(-3);
+        });
+    });
     QTimer::singleShot(5000, &context, [&dialog] {
         if (dialog.hasWindow()) {
             ADD_FAILURE() << "dialog still up";

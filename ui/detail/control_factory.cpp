@@ -1,6 +1,8 @@
 #include "ui/detail/control_factory.h"
 
+#include "ui/detail/combo_widget.h"
 #include "ui/detail/control_widgets.h"
+#include "ui/detail/list_widget.h"
 #include "ui/detail/look.h"
 #include "ui/detail/widget_text.h"
 #include "ui/label_association.h"
@@ -11,6 +13,7 @@
 #include <QPushButton>
 #include <QStyle>
 
+#include <algorithm>
 #include <memory>
 
 namespace ui::detail {
@@ -62,15 +65,17 @@ public:
             applyBorder(*widget, has(control.style, res::WS_BORDER));
             break;
         case ControlClass::ComboBox:
+            widget = comboBox(control);
+            break;
         case ControlClass::ListBox:
+            widget = listBox(control);
+            break;
         case ControlClass::TreeView:
             widget = unsupported(control);
             break;
         }
         widget->setObjectName(QStringLiteral("control%1").arg(control.id));
-        const bool icon = control.kind == ControlClass::Static && (control.style & res::SS_TYPEMASK) == res::SS_ICON;
-        if (!icon)
-            widget->setGeometry(dialogRectToPixels(QRect(control.x, control.y, control.cx, control.cy), m_base));
+        place(*widget, control);
         if (has(control.style, res::WS_DISABLED))
             widget->setEnabled(false);
         // Children show with their window unless hidden explicitly.
@@ -80,6 +85,48 @@ public:
     }
 
 private:
+    void place(QWidget& widget, const ControlTemplate& control)
+    {
+        const QRect pixels = dialogRectToPixels(QRect(control.x, control.y, control.cx, control.cy), m_base);
+        if (auto* combo = dynamic_cast<ComboWidget*>(&widget)) {
+            combo->move(pixels.topLeft());
+            combo->setFullSize(pixels.size());
+            return;
+        }
+        if (control.kind == ControlClass::Static && (control.style & res::SS_TYPEMASK) == res::SS_ICON)
+            return; // an icon takes its own size, at the place label() gave it
+        widget.setGeometry(pixels);
+        if (auto* list = dynamic_cast<OwnerDrawList*>(&widget);
+            list && !has(control.style, res::LBS_NOINTEGRALHEIGHT)) {
+            // Without the no-integral-height style a list shows whole items only.
+            const int frame = list->height() - list->viewport()->height();
+            const int rows = std::max(1, (pixels.height() - frame) / std::max(1, list->itemHeight()));
+            list->resize(pixels.width(), rows * list->itemHeight() + frame);
+        }
+    }
+
+    QWidget* comboBox(const ControlTemplate& control)
+    {
+        const Style type = control.style & res::CBS_TYPEMASK;
+        auto* combo = new ComboWidget(&m_window, type != res::CBS_DROPDOWNLIST, has(control.style, res::CBS_SORT));
+        combo->setSink([sink = m_sinks.command, combo, id = control.id](int code) { sink(combo, id, code); });
+        setTabStop(*combo, control);
+        return combo;
+    }
+
+    QWidget* listBox(const ControlTemplate& control)
+    {
+        // Every list here is owner-drawn with items of a fixed height and stores no strings.
+        auto* list =
+            new OwnerDrawList(&m_window, !has(control.style, res::LBS_NOSEL), has(control.style, res::LBS_NOTIFY));
+        list->setVerticalScrollBarPolicy(has(control.style, res::WS_VSCROLL) ? Qt::ScrollBarAsNeeded
+                                                                             : Qt::ScrollBarAlwaysOff);
+        list->setSink([sink = m_sinks.command, list, id = control.id](int code) { sink(list, id, code); });
+        applyBorder(*list, has(control.style, res::WS_BORDER));
+        setTabStop(*list, control);
+        return list;
+    }
+
     void setTabStop(QWidget& widget, const ControlTemplate& control)
     {
         widget.setFocusPolicy(has(control.style, res::WS_TABSTOP) ? Qt::StrongFocus : Qt::ClickFocus);

@@ -1,0 +1,99 @@
+#include "ui/detail/combo_widget.h"
+
+#include "ui/constants.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QStyledItemDelegate>
+
+#include <algorithm>
+
+namespace ui::detail {
+namespace {
+
+// List items exactly as high as the combo box says they are.
+class FixedHeightDelegate : public QStyledItemDelegate {
+public:
+    explicit FixedHeightDelegate(const ComboWidget& combo) : QStyledItemDelegate(nullptr), m_combo(combo) {}
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        return QSize(QStyledItemDelegate::sizeHint(option, index).width(), m_combo.itemHeight());
+    }
+
+private:
+    const ComboWidget& m_combo;
+};
+
+} // namespace
+
+ComboWidget::ComboWidget(QWidget* parent, bool withEdit, bool sorted) : QComboBox(parent), m_sorted(sorted)
+{
+    setEditable(withEdit);
+    // What the user types stays in the edit field: it adds no item and completes nothing.
+    setInsertPolicy(QComboBox::NoInsert);
+    if (withEdit) {
+        setCompleter(nullptr);
+        lineEdit()->installEventFilter(this);
+        connect(lineEdit(), &QLineEdit::textEdited, this, [this] {
+            if (m_sink)
+                m_sink(CBN_EDITCHANGE);
+        });
+    }
+    auto* delegate = new FixedHeightDelegate(*this);
+    delegate->setParent(this);
+    setItemDelegate(delegate);
+    connect(this, &QComboBox::activated, this, [this] {
+        if (m_sink) {
+            m_sink(CBN_SELCHANGE);
+            m_sink(CBN_SELENDOK);
+        }
+    });
+}
+
+int ComboWidget::itemHeight() const
+{
+    return fontMetrics().height();
+}
+
+void ComboWidget::setFullSize(QSize size)
+{
+    m_fullHeight = size.height();
+    resize(size.width(), sizeHint().height());
+}
+
+void ComboWidget::showPopup()
+{
+    // The owner hears of the drop first and may resize the control for it.
+    if (m_sink)
+        m_sink(CBN_DROPDOWN);
+    const int listRoom = m_fullHeight - height();
+    setMaxVisibleItems(std::max(1, listRoom / std::max(1, itemHeight())));
+    QComboBox::showPopup();
+}
+
+bool ComboWidget::eventFilter(QObject* watched, QEvent* event)
+{
+    // Enter in the edit field belongs to the dialog (its default button), not to the combo
+    // box, which would otherwise take a typed item's text as a choice.
+    if (watched == lineEdit() && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && window() != nullptr) {
+            QKeyEvent forwarded(QEvent::KeyPress, key->key(), key->modifiers(), key->text());
+            QApplication::sendEvent(window(), &forwarded);
+            return true;
+        }
+    }
+    return QComboBox::eventFilter(watched, event);
+}
+
+void setWindowSize(QWidget& widget, QSize size)
+{
+    if (auto* combo = dynamic_cast<ComboWidget*>(&widget))
+        combo->setFullSize(size);
+    else
+        widget.resize(size);
+}
+
+} // namespace ui::detail
