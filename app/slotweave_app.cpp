@@ -1,0 +1,25 @@
+#include "app/slotweave_app.h"
+
+#include "startup/pci_startup.h"
+
+CSlotweaveApp theApp;
+
+CSlotweaveApp::CSlotweaveApp() : Application(nullptr)
+{
+    // The framework's Help command goes to its default handler; there is no help of our own.
+    MapCommand(ui::ID_HELP, &ui::Application::OnHelp);
+}
+
+CSlotweaveApp::~CSlotweaveApp() = default;
+
+ui::BOOL CSlotweaveApp::StartUp()
+{
+    Enable3dLook();
+    {
+        CPCIStartup dialog(nullptr);
+        SetMainWindow(&dialog);
+        dialog.DoModal();
+        SetMainWindow(nullptr);
+    }
+    return ui::FALSE;
+}
