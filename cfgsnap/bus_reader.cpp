@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <csetjmp>
 #include <cstdarg>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -33,6 +34,9 @@ thread_local std::jmp_buf* t_errorJump = nullptr;
 [[noreturn]] void OnLibraryError(char* format, ...)
 {
     (void)format;
+    // Every library call that can report an error runs inside RunGuarded.
+    if (t_errorJump == nullptr)
+        std::abort();
     std::longjmp(*t_errorJump, 1);
 }
 

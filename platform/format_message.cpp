@@ -5,6 +5,8 @@
 #include "platform/never_destroyed.h"
 #include "platform/win32_errors.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>

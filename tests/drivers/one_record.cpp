@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr testdrivers::RecordSpec kRecords[] = {
+constexpr testdrivers::ScriptedRecord kRecords[] = {
     {0x5a5a5a23, 2, 0x8086, 0x7010, 0x010180, 0x00, 0x11, sizeof(cfgsnap::ScanRecord)},
 };
 

@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr testdrivers::RecordSpec kRecords[] = {
+constexpr testdrivers::ScriptedRecord kRecords[] = {
     {0x00, 0, 0x8086, 0x1237, 0x060000, 0x00, 0x31, sizeof(cfgsnap::ScanRecord)},
 };
 

@@ -23,7 +23,7 @@ namespace {
 // header type given here (command 0x0007, status 0x0290, revision 0x01, subsystem
 // 0x1af4:0x1100, interrupt line 0x0b, pin 1); device-specific byte at offset o (0x40-0xff)
 // is (o * 3 + deviceSpecificSeed) & 0xff.
-struct RecordSpec {
+struct ScriptedRecord {
     std::uint32_t slotNumber;
     std::uint32_t busNumber;
     std::uint16_t vendorId;
@@ -40,31 +40,31 @@ void PutWord(std::uint8_t* at, std::uint16_t value)
     at[1] = static_cast<std::uint8_t>(value >> 8);
 }
 
-void FillRecord(const RecordSpec& spec, cfgsnap::ScanRecord& record)
+void FillRecord(const ScriptedRecord& scripted, cfgsnap::ScanRecord& record)
 {
     record = cfgsnap::ScanRecord{};
-    record.slotNumber = spec.slotNumber;
-    record.busNumber = spec.busNumber;
+    record.slotNumber = scripted.slotNumber;
+    record.busNumber = scripted.busNumber;
     std::uint8_t* space = record.configSpace;
-    PutWord(space + 0x00, spec.vendorId);
-    PutWord(space + 0x02, spec.deviceId);
+    PutWord(space + 0x00, scripted.vendorId);
+    PutWord(space + 0x02, scripted.deviceId);
     PutWord(space + 0x04, 0x0007);
     PutWord(space + 0x06, 0x0290);
     space[0x08] = 0x01;
-    space[0x09] = static_cast<std::uint8_t>(spec.classCode);
-    space[0x0a] = static_cast<std::uint8_t>(spec.classCode >> 8);
-    space[0x0b] = static_cast<std::uint8_t>(spec.classCode >> 16);
-    space[0x0e] = spec.headerType;
+    space[0x09] = static_cast<std::uint8_t>(scripted.classCode);
+    space[0x0a] = static_cast<std::uint8_t>(scripted.classCode >> 8);
+    space[0x0b] = static_cast<std::uint8_t>(scripted.classCode >> 16);
+    space[0x0e] = scripted.headerType;
     PutWord(space + 0x2c, 0x1af4);
     PutWord(space + 0x2e, 0x1100);
     space[0x3c] = 0x0b;
     space[0x3d] = 0x01;
     for (std::size_t offset = cfgsnap::kDeviceSpecificOffset; offset < cfgsnap::kConfigSpaceSize; ++offset)
-        space[offset] = static_cast<std::uint8_t>(offset * 3 + spec.deviceSpecificSeed);
+        space[offset] = static_cast<std::uint8_t>(offset * 3 + scripted.deviceSpecificSeed);
 }
 
 struct ScanScript {
-    const RecordSpec* records;
+    const ScriptedRecord* records;
     std::size_t count;
     SlotweaveStatus firstFailure; // nonzero: the first request fails with this code
 };
@@ -86,11 +86,11 @@ SlotweaveStatus ScanControl(const ScanScript& script, std::uint32_t code, void* 
         return win32::ERROR_INSUFFICIENT_BUFFER;
     if (g_next >= script.count)
         return win32::ERROR_NO_MORE_ITEMS;
-    const RecordSpec& spec = script.records[g_next++];
+    const ScriptedRecord& scripted = script.records[g_next++];
     cfgsnap::ScanRecord record;
-    FillRecord(spec, record);
-    std::memcpy(output, &record, spec.bytesWritten);
-    *bytesReturned = spec.bytesWritten;
+    FillRecord(scripted, record);
+    std::memcpy(output, &record, scripted.bytesWritten);
+    *bytesReturned = scripted.bytesWritten;
     return 0;
 }
 

@@ -10,7 +10,7 @@ namespace {
 
 constexpr std::uint32_t kShort = cfgsnap::kRecordDeviceSpecificBegin;
 
-constexpr testdrivers::RecordSpec kRecords[] = {
+constexpr testdrivers::ScriptedRecord kRecords[] = {
     {0x00, 0, 0x8086, 0x1237, 0x060000, 0x00, 0x21, kShort},
     {0x01, 0, 0x8086, 0x7000, 0x060100, 0x80, 0x42, sizeof(cfgsnap::ScanRecord)},
     {0x02, 0, 0x1234, 0x1111, 0x030000, 0x00, 0x63, kShort},
