@@ -1,0 +1,96 @@
+#include "browser/data_display.h"
+
+#include "browser/dump_line.h"
+
+#include "ui/device_context.h"
+
+#include <QAccessible>
+
+namespace {
+
+constexpr ui::COLORREF kOffsetColour = ui::RGB(0, 0, 255);
+
+} // namespace
+
+int CDataDisplay::AddValue(std::uint32_t value)
+{
+    return AddString(value);
+}
+
+std::int32_t CDataDisplay::SetFormat(std::int32_t format)
+{
+    const std::int32_t previous = m_format;
+    m_format = format;
+    InvalidateRect(nullptr, ui::TRUE);
+    announceTextsChanged();
+    return previous;
+}
+
+void CDataDisplay::DrawItem(const ui::DrawItemStruct& item)
+{
+    if (item.hDC == nullptr)
+        return;
+    ui::DeviceContext& dc = *item.hDC;
+
+    if (item.itemID == -1) {
+        dc.FillRect(item.rcItem, ui::GetSysColor(ui::COLOR_WINDOW));
+        if (item.itemState & ui::ODS_FOCUS)
+            dc.DrawFocusRect(item.rcItem);
+        return;
+    }
+    // The focus rectangle inverts what it covers, so drawing it again takes it away.
+    if (item.itemAction & ui::ODA_FOCUS) {
+        dc.DrawFocusRect(item.rcItem);
+        return;
+    }
+
+    const int saved = dc.SaveDC();
+    dc.SetBkMode(ui::TRANSPARENT);
+
+    ui::COLORREF background = ui::GetSysColor(ui::COLOR_WINDOW);
+    ui::COLORREF dataColour = ui::GetSysColor(ui::COLOR_WINDOWTEXT);
+    if (item.itemState & ui::ODS_SELECTED) {
+        const bool focused = ui::GetFocus() == this;
+        background = ui::GetSysColor(focused ? ui::COLOR_HIGHLIGHT : ui::COLOR_GRAYTEXT);
+        dataColour = ui::GetSysColor(ui::COLOR_HIGHLIGHTTEXT);
+    }
+    dc.FillRect(item.rcItem, background);
+
+    if (m_offsetWidth == 0)
+        m_offsetWidth = dc.GetTextExtent(browser::kOffsetColumnSample).cx;
+
+    const std::string offset = browser::DumpOffsetText(item.itemID);
+    dc.SetTextColor(kOffsetColour);
+    dc.TextOut(m_offsetWidth - dc.GetTextExtent(offset).cx, item.rcItem.top, offset);
+
+    dc.SetTextColor(dataColour);
+    dc.TextOut(m_offsetWidth, item.rcItem.top,
+               browser::DumpDataText(static_cast<std::uint32_t>(item.itemData), m_format));
+
+    if (item.itemState & ui::ODS_FOCUS)
+        dc.DrawFocusRect(item.rcItem);
+    dc.RestoreDC(saved);
+}
+
+void CDataDisplay::announceTextsChanged()
+{
+    // Only assistive technology is told: the list's own change notice would repaint the lines a
+    // second time, after the one invalidation above.
+    const int count = GetCount();
+    if (!hasWindow() || count == 0)
+        return;
+    QAccessibleTableModelChangeEvent event(widget(), QAccessibleTableModelChangeEvent::DataChanged);
+    event.setFirstRow(0);
+    event.setLastRow(count - 1);
+    event.setFirstColumn(0);
+    event.setLastColumn(0);
+    QAccessible::updateAccessibility(&event);
+}
+
+std::string CDataDisplay::GetItemAccessibleText(int index) const
+{
+    if (index < 0 || index >= GetCount())
+        return {};
+    const auto value = static_cast<std::uint32_t>(GetItemData(index));
+    return browser::DumpOffsetText(index) + browser::DumpDataText(value, m_format);
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+// An owner-drawn list box that shows a region of bytes as a dump, one line per 4 bytes: a blue
+// offset column and a data column in one of eight formats (browser/dump_line.h). The list holds
+// no strings; each item's data is the 4 bytes as a little-endian 32-bit value.
+
+#include "ui/list_box.h"
+
+#include <cstdint>
+#include <string>
+
+class CDataDisplay : public ui::ListBox {
+public:
+    CDataDisplay() = default;
+    ~CDataDisplay() override = default;
+
+    // Appends a line for `value`; its index, or -1 when the list refuses it.
+    int AddValue(std::uint32_t value);
+
+    // Makes `format` the current format and has every visible line redrawn in it, through one
+    // invalidation of the whole list. Returns the format set before.
+    std::int32_t SetFormat(std::int32_t format);
+
+    void DrawItem(const ui::DrawItemStruct& item) override;
+
+    // The offset and data texts of line `index`, as drawn.
+    [[nodiscard]] std::string GetItemAccessibleText(int index) const override;
+
+private:
+    // Tells assistive technology that every line reads differently now.
+    void announceTextsChanged();
+
+    // The width of "000:  " in the list's font, taken at the first line drawn and kept: the
+    // offset column ends and the data column starts there.
+    std::int32_t m_offsetWidth = 0;
+    std::int32_t m_format = 0;
+};
