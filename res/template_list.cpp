@@ -4,7 +4,7 @@ namespace res {
 
 std::span<const DialogTemplate* const> AllDialogTemplates()
 {
-    static const DialogTemplate* const kAll[] = {&kStartupDialog};
+    static const DialogTemplate* const kAll[] = {&kAboutDialog, &kDevicePage, &kStartupDialog, &kIndexPage};
     return kAll;
 }
 

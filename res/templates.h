@@ -8,7 +8,10 @@
 
 namespace res {
 
+extern const DialogTemplate kAboutDialog;   // 100
+extern const DialogTemplate kDevicePage;    // 102
 extern const DialogTemplate kStartupDialog; // 130
+extern const DialogTemplate kIndexPage;     // 131
 
 // Every template of the application, in no particular order.
 [[nodiscard]] std::span<const DialogTemplate* const> AllDialogTemplates();

@@ -6,7 +6,7 @@
 #include <QFontMetrics>
 #include <QPaintEngine>
 #include <QPainter>
-#include <QPalette>
+#include <QStyle>
 
 namespace ui {
 namespace {
@@ -52,15 +52,27 @@ COLORREF GetSysColor(int index)
     }
 }
 
+int GetSystemMetrics(int index)
+{
+    if (index == SM_CXICON || index == SM_CYICON)
+        return QApplication::style()->pixelMetric(QStyle::PM_LargeIconSize);
+    return 0;
+}
+
 Window* GetFocus()
 {
     return Window::FromWidget(QApplication::focusWidget());
 }
 
-DeviceContext::DeviceContext(QPainter& painter, const QWidget& window) : m_painter(painter), m_window(window)
+DeviceContext::DeviceContext(QPainter& painter, const QWidget* window) : m_painter(painter), m_window(window)
 {
-    m_state.textColour = toColorRef(window.palette().color(QPalette::Text));
-    m_state.bkColour = toColorRef(window.palette().color(QPalette::Base));
+    m_state.textColour = toColorRef(palette().color(QPalette::Text));
+    m_state.bkColour = toColorRef(palette().color(QPalette::Base));
+}
+
+QPalette DeviceContext::palette() const
+{
+    return m_window ? m_window->palette() : QApplication::palette();
 }
 
 void DeviceContext::FillRect(const Rect& rect, COLORREF colour)
@@ -130,6 +142,15 @@ BOOL DeviceContext::TextOut(int x, int y, std::string_view text)
     return TRUE;
 }
 
+BOOL DeviceContext::DrawIcon(int x, int y, const QIcon& icon)
+{
+    if (icon.isNull())
+        return FALSE;
+    const int size = GetSystemMetrics(SM_CXICON);
+    icon.paint(&m_painter, QRect(x, y, size, size));
+    return TRUE;
+}
+
 void DeviceContext::DrawFocusRect(const Rect& rect)
 {
     if (rect.Width() <= 0 || rect.Height() <= 0)
@@ -145,7 +166,7 @@ void DeviceContext::DrawFocusRect(const Rect& rect)
         m_painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
         pen.setColor(Qt::white);
     } else {
-        pen.setColor(m_window.palette().color(QPalette::Text));
+        pen.setColor(palette().color(QPalette::Text));
     }
     m_painter.setPen(pen);
     m_painter.setBrush(Qt::NoBrush);

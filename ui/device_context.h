@@ -8,6 +8,8 @@
 #include "ui/geometry.h"
 
 #include <QColor>
+#include <QIcon>
+#include <QPalette>
 
 #include <string_view>
 #include <vector>
@@ -40,6 +42,10 @@ inline constexpr int COLOR_BTNTEXT = 18;       // QPalette::ButtonText
 // The colour of system colour `index` (black for an index without one).
 [[nodiscard]] COLORREF GetSysColor(int index);
 
+// SM_CXICON and SM_CYICON: the size of a (large) icon, as the style draws icons; 0 for
+// other indexes.
+[[nodiscard]] int GetSystemMetrics(int index);
+
 // The object bound to the widget that has the keyboard focus, or nullptr.
 [[nodiscard]] Window* GetFocus();
 
@@ -50,12 +56,11 @@ class DeviceContext {
 public:
     // Draws with `painter`, which paints `window` (or a part of it); text is drawn in the
     // painter's font.
-    DeviceContext(QPainter& painter, const QWidget& window);
+    DeviceContext(QPainter& painter, const QWidget& window) : DeviceContext(painter, &window) {}
     DeviceContext(const DeviceContext&) = delete;
     DeviceContext& operator=(const DeviceContext&) = delete;
 
     [[nodiscard]] QPainter& painter() const { return m_painter; }
-    [[nodiscard]] const QWidget& window() const { return m_window; }
 
     // Fills with a solid brush of `colour`.
     void FillRect(const Rect& rect, COLORREF colour);
@@ -80,8 +85,16 @@ public:
     // The dotted focus rectangle just inside `rect`. It inverts what it covers, so drawing it
     // twice removes it.
     void DrawFocusRect(const Rect& rect);
+    // Draws `icon` at the system icon size with its top left corner at (x, y).
+    BOOL DrawIcon(int x, int y, const QIcon& icon);
+
+protected:
+    // Without a window the application's palette gives the default colours.
+    DeviceContext(QPainter& painter, const QWidget* window);
 
 private:
+    [[nodiscard]] QPalette palette() const;
+
     struct State {
         int bkMode = OPAQUE;
         COLORREF textColour = RGB(0, 0, 0);
@@ -89,7 +102,7 @@ private:
     };
 
     QPainter& m_painter;
-    const QWidget& m_window;
+    const QWidget* m_window;
     State m_state;
     std::vector<State> m_saved;
 };

@@ -3,12 +3,14 @@
 #include "ui/application.h"
 #include "ui/detail/control_factory.h"
 #include "ui/detail/dialog_widget.h"
+#include "ui/device_context.h"
 #include "ui/registered_message.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFontMetrics>
+#include <QPalette>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QWindow>
@@ -35,6 +37,8 @@ bool DataExchange::Bind(int id, Window& control)
 {
     return m_dialog.bindControl(id, control);
 }
+
+const RuntimeClass Dialog::runtimeClass{"Dialog", &Window::runtimeClass};
 
 Dialog::Dialog(unsigned templateId, Window* parent) : m_templateId(templateId), m_parent(parent) {}
 
@@ -206,6 +210,7 @@ void Dialog::DestroyWindow()
     if (window == nullptr)
         return;
     OnDestroy();
+    destroyChildWindows();
     m_systemMenu.reset();
     for (const auto& [id, control] : m_controls) {
         if (Window* object = Window::FromWidget(control))
@@ -354,7 +359,44 @@ LRESULT Dialog::SendMessage(UINT message, WPARAM wParam, LPARAM lParam)
     default:
         break;
     }
-    return m_handlers.dispatchMessage(message, wParam, lParam).value_or(0);
+    if (const std::optional<LRESULT> handled = m_handlers.dispatchMessage(message, wParam, lParam))
+        return *handled;
+    return Default(message, wParam, lParam);
+}
+
+LRESULT Dialog::Default(UINT message, WPARAM wParam, LPARAM)
+{
+    if (message == WM_ICONERASEBKGND && wParam != 0) {
+        auto* dc = reinterpret_cast<DeviceContext*>(wParam);
+        if (const QWidget* window = widget())
+            dc->FillRect(toRect(window->rect()), toColorRef(window->palette().color(QPalette::Window)));
+        return 1;
+    }
+    return 0;
+}
+
+const res::DialogTemplate* Dialog::dialogTemplate() const
+{
+    if (m_template != nullptr)
+        return m_template;
+    return m_givenTemplate ? m_givenTemplate : res::FindDialogTemplate(m_templateId);
+}
+
+void Dialog::OnPaint()
+{
+    if (m_defaultPaint)
+        m_defaultPaint();
+}
+
+void Dialog::handlePaint(QPaintEvent* event, const std::function<void()>& defaultPaint)
+{
+    QPaintEvent* outerEvent = m_paintEvent;
+    std::function<void()> outerDefault = m_defaultPaint;
+    m_paintEvent = event;
+    m_defaultPaint = defaultPaint;
+    OnPaint();
+    m_paintEvent = outerEvent;
+    m_defaultPaint = outerDefault;
 }
 
 void Dialog::handleMessage(UINT message, WPARAM wParam, LPARAM lParam)

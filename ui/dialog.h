@@ -24,6 +24,7 @@
 
 #include <QIcon>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -32,6 +33,7 @@
 #include <vector>
 
 class QEventLoop;
+class QPaintEvent;
 
 namespace ui {
 
@@ -94,6 +96,11 @@ public:
     [[nodiscard]] Window* GetParent() const { return m_parent; }
     // Base units of the dialog's font; zero while there is no window.
     [[nodiscard]] BaseUnits baseUnits() const { return m_baseUnits; }
+    // The template the window is built from (nullptr for a sheet, or before the first window).
+    [[nodiscard]] const res::DialogTemplate* dialogTemplate() const;
+
+    static const RuntimeClass runtimeClass;
+    [[nodiscard]] const RuntimeClass* GetRuntimeClass() const override { return &runtimeClass; }
 
 protected:
     virtual void DoDataExchange(DataExchange& dx);
@@ -128,6 +135,17 @@ protected:
     // A control the framework made for the window outside the template (a sheet's buttons):
     // it is then reached by id like the template's controls.
     void registerControl(int id, QWidget& control);
+    // Hands a command from such a control to the dialog's handlers.
+    void notifyCommand(QWidget* from, int id, int code) { routeCommand(from, id, code); }
+    // Runs while the window is being destroyed, after OnDestroy and before the controls go:
+    // a sheet destroys its pages' windows here.
+    virtual void destroyChildWindows() {}
+    // Paints the window: by default what Qt paints. The window's paint event is then in
+    // progress, so a PaintDC may be opened on it.
+    virtual void OnPaint();
+    // The default processing of a message nothing else handles (WM_ICONERASEBKGND erases the
+    // client area with the window's background).
+    LRESULT Default(UINT message, WPARAM wParam, LPARAM lParam);
     // The window's content: by default every control of the template. A dialog whose window
     // is laid out by the framework itself (a property sheet) builds it here instead.
     virtual void buildContent(QWidget& window);
@@ -147,6 +165,8 @@ private:
     void routeNotify(QWidget* from, NotifyHeader& header, LRESULT* result);
     void handleMessage(UINT message, WPARAM wParam, LPARAM lParam);
     void handleEnter();
+    void handlePaint(QPaintEvent* event, const std::function<void()>& defaultPaint);
+    friend class PaintDC;
     void popupSystemMenu(const QPoint& globalPos);
 
     unsigned m_templateId;
@@ -161,6 +181,8 @@ private:
     QIcon m_bigIcon;
     QIcon m_smallIcon;
     QEventLoop* m_loop = nullptr;
+    QPaintEvent* m_paintEvent = nullptr;
+    std::function<void()> m_defaultPaint;
     int m_result = -1;
     bool m_ended = false;
 };

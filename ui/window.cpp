@@ -19,6 +19,8 @@ QString fromUtf8(std::string_view text)
 
 } // namespace
 
+const RuntimeClass Window::runtimeClass{"Window", nullptr};
+
 Window::Window() = default;
 
 Window::~Window()

@@ -7,6 +7,7 @@
 #include "ui/constants.h"
 #include "ui/geometry.h"
 #include "ui/message_map.h"
+#include "ui/runtime_class.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -60,6 +61,16 @@ public:
 
     // The object bound to `widget`, or nullptr.
     [[nodiscard]] static Window* FromWidget(const QWidget* widget);
+
+    // Run-time class information. A class that registers its own overrides GetRuntimeClass
+    // with a static RuntimeClass naming its base's (e.g. &ui::PropertyPage::runtimeClass).
+    [[nodiscard]] virtual const RuntimeClass* GetRuntimeClass() const { return &runtimeClass; }
+    [[nodiscard]] bool IsKindOf(const RuntimeClass* cls) const { return GetRuntimeClass()->IsDerivedFrom(cls); }
+    [[nodiscard]] bool IsKindOf(std::string_view className) const
+    {
+        return GetRuntimeClass()->IsDerivedFrom(className);
+    }
+    static const RuntimeClass runtimeClass;
 
 protected:
     // Whether this kind of object can stand for `widget`; control classes accept only their

@@ -32,7 +32,10 @@ TEST(DialogTemplates, ControlsLieInsideTheirDialogAndAddressedIdsAreUnique)
             EXPECT_GE(control.x, 0);
             EXPECT_GE(control.y, 0);
             EXPECT_LE(control.x + control.cx, dialog->cx);
-            EXPECT_LE(control.y + control.cy, dialog->cy);
+            // A combo box's height includes its dropped list, which may reach beyond the dialog.
+            if (control.kind != ControlClass::ComboBox) {
+                EXPECT_LE(control.y + control.cy, dialog->cy);
+            }
             EXPECT_TRUE((control.style & res::WS_CHILD) != 0);
             if (control.id != res::kStaticId) {
                 EXPECT_TRUE(ids.insert(control.id).second);

@@ -4,6 +4,7 @@
 #include "ui/detail/control_widgets.h"
 #include "ui/detail/list_widget.h"
 #include "ui/detail/look.h"
+#include "ui/detail/tree_widget.h"
 #include "ui/detail/widget_text.h"
 #include "ui/label_association.h"
 #include "ui/resources.h"
@@ -71,7 +72,7 @@ public:
             widget = listBox(control);
             break;
         case ControlClass::TreeView:
-            widget = unsupported(control);
+            widget = treeView(control);
             break;
         }
         widget->setObjectName(QStringLiteral("control%1").arg(control.id));
@@ -220,12 +221,17 @@ private:
         return label;
     }
 
-    QWidget* unsupported(const ControlTemplate& control)
+    QWidget* treeView(const ControlTemplate& control)
     {
-        qWarning("ui: control %d of a kind this framework does not build yet", control.id);
-        auto* widget = new QWidget(&m_window);
-        widget->setFocusPolicy(Qt::NoFocus);
-        return widget;
+        auto* tree = new TreeWidget(&m_window, has(control.style, res::TVS_LINESATROOT),
+                                    has(control.style, res::TVS_HASBUTTONS));
+        tree->setSink([sink = m_sinks.notify, tree, id = control.id](TreeNotify& notify) {
+            notify.idFrom = id;
+            sink(tree, notify);
+        });
+        applyBorder(*tree, has(control.style, res::WS_BORDER));
+        setTabStop(*tree, control);
+        return tree;
     }
 
     QWidget& m_window;

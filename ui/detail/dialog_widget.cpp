@@ -102,6 +102,24 @@ void DialogWidget::contextMenuEvent(QContextMenuEvent* event)
     event->accept();
 }
 
+void DialogWidget::paintEvent(QPaintEvent* event)
+{
+    if (m_owner == nullptr) {
+        QDialog::paintEvent(event);
+        return;
+    }
+    m_owner->handlePaint(event, [this, event] { QDialog::paintEvent(event); });
+}
+
+void ChildDialogWidget::paintEvent(QPaintEvent* event)
+{
+    if (m_owner == nullptr) {
+        QWidget::paintEvent(event);
+        return;
+    }
+    m_owner->handlePaint(event, [this, event] { QWidget::paintEvent(event); });
+}
+
 ChildDialogWidget::ChildDialogWidget(Dialog& owner, QWidget* parent) : QWidget(parent), m_owner(&owner) {}
 
 bool ChildDialogWidget::event(QEvent* event)

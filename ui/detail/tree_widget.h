@@ -1,0 +1,39 @@
+#pragma once
+
+// The widget of a tree view control: a one-column tree whose items the TreeView object reaches
+// by handle. It knows which items exist, so that a stale handle is refused rather than followed.
+
+#include "ui/tree_view.h"
+
+#include <QTreeWidget>
+
+#include <functional>
+#include <unordered_set>
+
+namespace ui::detail {
+
+class TreeWidget : public QTreeWidget {
+public:
+    using Sink = std::function<void(TreeNotify& notify)>;
+
+    TreeWidget(QWidget* parent, bool linesAtRoot, bool buttons);
+    void setSink(Sink sink) { m_sink = std::move(sink); }
+
+    [[nodiscard]] static HTREEITEM handle(QTreeWidgetItem* item) { return reinterpret_cast<HTREEITEM>(item); }
+    // The item behind a handle, or nullptr for a handle that names no item of this tree.
+    [[nodiscard]] QTreeWidgetItem* item(HTREEITEM handle) const;
+    void adopt(QTreeWidgetItem* item) { m_items.insert(item); }
+    void forgetAll() { m_items.clear(); }
+    [[nodiscard]] std::size_t count() const { return m_items.size(); }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    Sink m_sink;
+    std::unordered_set<QTreeWidgetItem*> m_items;
+    UINT m_cause = TVC_UNKNOWN;
+};
+
+} // namespace ui::detail

@@ -1,0 +1,167 @@
+#include "ui/tree_view.h"
+
+#include "ui/detail/tree_widget.h"
+
+namespace ui {
+namespace {
+
+detail::TreeWidget* tree(QWidget* widget)
+{
+    return dynamic_cast<detail::TreeWidget*>(widget);
+}
+
+constexpr int kDataRole = Qt::UserRole;
+
+} // namespace
+
+bool TreeView::canAttach(const QWidget& widget) const
+{
+    return dynamic_cast<const detail::TreeWidget*>(&widget) != nullptr;
+}
+
+HTREEITEM TreeView::InsertItem(std::string_view text, HTREEITEM parent, HTREEITEM insertAfter)
+{
+    auto* view = tree(widget());
+    if (view == nullptr)
+        return nullptr;
+    QTreeWidgetItem* parentItem = nullptr;
+    if (parent != nullptr && parent != TVI_ROOT) {
+        parentItem = view->item(parent);
+        if (parentItem == nullptr)
+            return nullptr;
+    }
+    const int siblings = parentItem ? parentItem->childCount() : view->topLevelItemCount();
+    int position = siblings;
+    if (insertAfter == TVI_FIRST) {
+        position = 0;
+    } else if (insertAfter != TVI_LAST && insertAfter != nullptr) {
+        QTreeWidgetItem* after = view->item(insertAfter);
+        if (after == nullptr || after->parent() != parentItem)
+            return nullptr;
+        position = (parentItem ? parentItem->indexOfChild(after) : view->indexOfTopLevelItem(after)) + 1;
+    }
+    auto* item = new QTreeWidgetItem(QStringList{QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()))});
+    item->setData(0, kDataRole, QVariant::fromValue<qulonglong>(0));
+    // The tree owns its items.
+    if (parentItem)
+        parentItem->insertChild(position, item);
+    else
+        view->insertTopLevelItem(position, item);
+    view->adopt(item);
+    return detail::TreeWidget::handle(item);
+}
+
+HTREEITEM TreeView::GetNextItem(HTREEITEM handle, UINT code) const
+{
+    auto* view = tree(widget());
+    if (view == nullptr)
+        return nullptr;
+    const auto result = [](QTreeWidgetItem* item) { return detail::TreeWidget::handle(item); };
+    if (code == TVGN_ROOT || (code == TVGN_CHILD && (handle == nullptr || handle == TVI_ROOT)))
+        return result(view->topLevelItem(0));
+    if (code == TVGN_CARET)
+        return result(view->currentItem());
+    QTreeWidgetItem* item = view->item(handle);
+    if (item == nullptr)
+        return nullptr;
+    QTreeWidgetItem* parent = item->parent();
+    const int index = parent ? parent->indexOfChild(item) : view->indexOfTopLevelItem(item);
+    const auto sibling = [&](int at) { return parent ? parent->child(at) : view->topLevelItem(at); };
+    switch (code) {
+    case TVGN_CHILD:
+        return result(item->child(0));
+    case TVGN_NEXT:
+        return result(sibling(index + 1));
+    case TVGN_PREVIOUS:
+        return index > 0 ? result(sibling(index - 1)) : nullptr;
+    case TVGN_PARENT:
+        return result(parent);
+    default:
+        return nullptr;
+    }
+}
+
+std::string TreeView::GetItemText(HTREEITEM handle) const
+{
+    auto* view = tree(widget());
+    QTreeWidgetItem* item = view ? view->item(handle) : nullptr;
+    return item ? item->text(0).toStdString() : std::string();
+}
+
+BOOL TreeView::SetItemText(HTREEITEM handle, std::string_view text)
+{
+    auto* view = tree(widget());
+    QTreeWidgetItem* item = view ? view->item(handle) : nullptr;
+    if (item == nullptr)
+        return FALSE;
+    item->setText(0, QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    return TRUE;
+}
+
+DWORD_PTR TreeView::GetItemData(HTREEITEM handle) const
+{
+    auto* view = tree(widget());
+    QTreeWidgetItem* item = view ? view->item(handle) : nullptr;
+    return item ? static_cast<DWORD_PTR>(item->data(0, kDataRole).toULongLong()) : 0;
+}
+
+BOOL TreeView::SetItemData(HTREEITEM handle, DWORD_PTR data)
+{
+    auto* view = tree(widget());
+    QTreeWidgetItem* item = view ? view->item(handle) : nullptr;
+    if (item == nullptr)
+        return FALSE;
+    item->setData(0, kDataRole, QVariant::fromValue<qulonglong>(data));
+    return TRUE;
+}
+
+BOOL TreeView::SelectItem(HTREEITEM handle)
+{
+    auto* view = tree(widget());
+    if (view == nullptr)
+        return FALSE;
+    if (handle == nullptr) {
+        view->setCurrentItem(nullptr);
+        return TRUE;
+    }
+    QTreeWidgetItem* item = view->item(handle);
+    if (item == nullptr)
+        return FALSE;
+    view->setCurrentItem(item);
+    return TRUE;
+}
+
+BOOL TreeView::Expand(HTREEITEM handle, UINT code)
+{
+    auto* view = tree(widget());
+    QTreeWidgetItem* item = view ? view->item(handle) : nullptr;
+    if (item == nullptr)
+        return FALSE;
+    if (code == TVE_EXPAND)
+        item->setExpanded(true);
+    else if (code == TVE_COLLAPSE)
+        item->setExpanded(false);
+    else if (code == TVE_TOGGLE)
+        item->setExpanded(!item->isExpanded());
+    else
+        return FALSE;
+    return TRUE;
+}
+
+BOOL TreeView::DeleteAllItems()
+{
+    auto* view = tree(widget());
+    if (view == nullptr)
+        return FALSE;
+    view->forgetAll();
+    view->clear();
+    return TRUE;
+}
+
+UINT TreeView::GetCount() const
+{
+    auto* view = tree(widget());
+    return view ? static_cast<UINT>(view->count()) : 0;
+}
+
+} // namespace ui

@@ -1,0 +1,73 @@
+#pragma once
+
+// A tree view: items with a text and a value of item data, reached by handle. The parent hears
+// TVN_SELCHANGED (a TreeNotify) whenever the selected item changes, by the user or the program.
+// Assistive technology reads every item's text.
+
+#include "ui/window.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace ui {
+
+struct TreeItemHandle;
+using HTREEITEM = TreeItemHandle*;
+
+inline const HTREEITEM TVI_ROOT = reinterpret_cast<HTREEITEM>(static_cast<std::intptr_t>(-0x10000));
+inline const HTREEITEM TVI_FIRST = reinterpret_cast<HTREEITEM>(static_cast<std::intptr_t>(-0x0FFFF));
+inline const HTREEITEM TVI_LAST = reinterpret_cast<HTREEITEM>(static_cast<std::intptr_t>(-0x0FFFE));
+
+inline constexpr UINT TVGN_ROOT = 0x0000;
+inline constexpr UINT TVGN_NEXT = 0x0001;
+inline constexpr UINT TVGN_PREVIOUS = 0x0002;
+inline constexpr UINT TVGN_PARENT = 0x0003;
+inline constexpr UINT TVGN_CHILD = 0x0004;
+inline constexpr UINT TVGN_CARET = 0x0009;
+
+inline constexpr UINT TVE_COLLAPSE = 0x0001;
+inline constexpr UINT TVE_EXPAND = 0x0002;
+inline constexpr UINT TVE_TOGGLE = 0x0003;
+
+inline constexpr UINT TVC_UNKNOWN = 0;
+inline constexpr UINT TVC_BYMOUSE = 1;
+inline constexpr UINT TVC_BYKEYBOARD = 2;
+
+// TVN_SELCHANGED: how the selection changed, and from which item to which (nullptr: none).
+struct TreeNotify : NotifyHeader {
+    UINT action = TVC_UNKNOWN;
+    HTREEITEM itemOld = nullptr;
+    HTREEITEM itemNew = nullptr;
+};
+
+class TreeView : public Window {
+public:
+    // Inserts an item under `parent` (TVI_ROOT: at the top level) after `insertAfter` (TVI_LAST,
+    // TVI_FIRST or a sibling). Item data starts at 0. nullptr for an unknown parent or sibling.
+    HTREEITEM InsertItem(std::string_view text, HTREEITEM parent = TVI_ROOT, HTREEITEM insertAfter = TVI_LAST);
+    // TVGN_ROOT (first top-level item), TVGN_CHILD (first child; of the top level for nullptr or
+    // TVI_ROOT), TVGN_NEXT, TVGN_PREVIOUS, TVGN_PARENT (nullptr for a top-level item), TVGN_CARET
+    // (the selected item). nullptr when there is none.
+    [[nodiscard]] HTREEITEM GetNextItem(HTREEITEM item, UINT code) const;
+    [[nodiscard]] HTREEITEM GetRootItem() const { return GetNextItem(nullptr, TVGN_ROOT); }
+    [[nodiscard]] HTREEITEM GetChildItem(HTREEITEM item) const { return GetNextItem(item, TVGN_CHILD); }
+    [[nodiscard]] HTREEITEM GetNextSiblingItem(HTREEITEM item) const { return GetNextItem(item, TVGN_NEXT); }
+    [[nodiscard]] HTREEITEM GetParentItem(HTREEITEM item) const { return GetNextItem(item, TVGN_PARENT); }
+    [[nodiscard]] HTREEITEM GetSelectedItem() const { return GetNextItem(nullptr, TVGN_CARET); }
+
+    [[nodiscard]] std::string GetItemText(HTREEITEM item) const;
+    BOOL SetItemText(HTREEITEM item, std::string_view text);
+    [[nodiscard]] DWORD_PTR GetItemData(HTREEITEM item) const;
+    BOOL SetItemData(HTREEITEM item, DWORD_PTR data);
+    // Selects `item` (nullptr: nothing), which notifies the parent.
+    BOOL SelectItem(HTREEITEM item);
+    BOOL Expand(HTREEITEM item, UINT code);
+    BOOL DeleteAllItems();
+    [[nodiscard]] UINT GetCount() const;
+
+protected:
+    [[nodiscard]] bool canAttach(const QWidget& widget) const override;
+};
+
+} // namespace ui
