@@ -146,8 +146,9 @@ TEST(CIDCombo, DroppingMakesRoomForTheItemsKeepingWidthAndPlace)
                 dialog.formats.ShowDropDown(ui::TRUE);
             }
             // Qt shows no list for an empty combo box, but the control is sized all the same.
-            if (c.items > 0)
+            if (c.items > 0) {
                 EXPECT_TRUE(dialog.formats.GetDroppedState());
+            }
             const ui::Rect after = dialog.formats.GetDroppedControlRect();
             const int itemHeight = dialog.formats.GetItemHeight(0);
             EXPECT_EQ(after.Height(), (std::max(c.items, 2) + 2) * itemHeight);
