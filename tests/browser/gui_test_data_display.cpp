@@ -16,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -338,6 +339,35 @@ TEST(CDataDisplay, AnEmptyListDrawsTheWindowBackgroundAndTheFocusOnly)
                 EXPECT_TRUE(inside.empty());
             }
         }
+    });
+}
+
+// The list here repaints whole lines, but a focus-change request on its own, as the window system
+// sends it, toggles the focus rectangle and draws nothing else.
+TEST(CDataDisplay, AFocusChangeRequestDrawsOnlyTheFocusRectangle)
+{
+    DumpDialog dialog;
+    browser_test::runWhileUp(dialog, [&] {
+        dialog.dump.AddValue(0x44434241);
+        QWidget* viewport = qobject_cast<QAbstractScrollArea*>(dialog.dump.widget())->viewport();
+        RecordingPaintDevice device(viewport->size());
+        QPainter painter(&device);
+        ui::DeviceContext dc(painter, *viewport);
+        ui::DrawItemStruct item;
+        item.CtlID = 1026;
+        item.itemID = 0;
+        item.itemAction = ui::ODA_FOCUS;
+        item.itemState = ui::ODS_FOCUS;
+        item.hwndItem = &dialog.dump;
+        item.hDC = &dc;
+        item.rcItem = dialog.dump.GetItemRect(0);
+        item.itemData = 0x44434241;
+        dialog.dump.DrawItem(item);
+        painter.end();
+        EXPECT_TRUE(device.texts.empty());
+        EXPECT_TRUE(device.fills.empty());
+        ASSERT_EQ(device.outlines.size(), 1u);
+        EXPECT_TRUE(QRectF(ui::toQRect(item.rcItem)).contains(device.outlines[0]));
     });
 }
 
