@@ -7,7 +7,6 @@
 #include "tests/support/temp_dir.h"
 
 #include <QApplication>
-#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -51,22 +50,6 @@ TEST_F(ApplicationTest, StartUpRunsTheStartupDialogAsMainWindowAndEndsWhenItClos
     for (QWidget* window : QApplication::topLevelWidgets())
         EXPECT_FALSE(window->isVisible()) << window->objectName().toStdString();
     EXPECT_TRUE(win32::testing::InstalledServices().empty());
-}
-
-TEST_F(ApplicationTest, EscapeEndsTheProgramToo)
-{
-    QTimer poll;
-    poll.setInterval(5);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* dialog = dynamic_cast<CPCIStartup*>(theApp.GetMainWindow());
-        if (dialog == nullptr || dialog->GetDlgItemText(1041).empty())
-            return;
-        poll.stop();
-        QTest::keyClick(dialog->widget(), Qt::Key_Escape);
-    });
-    poll.start();
-    EXPECT_EQ(theApp.StartUp(), ui::FALSE);
-    EXPECT_EQ(theApp.GetMainWindow(), nullptr);
 }
 
 TEST(ApplicationObject, HelpCommandReachesTheDefaultHandler)

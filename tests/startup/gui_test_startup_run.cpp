@@ -63,6 +63,9 @@ class StartupRun : public StartupRunTest {};
 TEST_F(StartupRun, EveryStepSucceedsWithTheRealDriverOnADump)
 {
     testsupport::ScopedEnv dump("CFGSNAP_DUMP", dataFile("cfgsnap_bus.txt"));
+    // The default path "CFGSNAP.sys" names the driver in the current folder.
+    driverImage("CFGSNAP.sys");
+    testsupport::ScopedCurrentDir here(m_home.path());
     const RunResult result = run();
 
     EXPECT_EQ(result.ticks, kAllSteps);

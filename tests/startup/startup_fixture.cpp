@@ -11,6 +11,8 @@
 #include <QFileDialog>
 #include <QTimer>
 
+#include <filesystem>
+
 namespace startuptest {
 
 StartupRunTest::StartupRunTest() : m_configHome("XDG_CONFIG_HOME", (m_home.path() / "config").string())
@@ -38,7 +40,10 @@ std::optional<std::string> StartupRunTest::rememberedDriverPath() const
 
 std::string StartupRunTest::driverImage(const std::string& name)
 {
-    return (testsupport::BinDir() / name).string();
+    const std::filesystem::path copy = m_home.path() / name;
+    if (!std::filesystem::exists(copy))
+        std::filesystem::copy_file(testsupport::BinDir() / name, copy);
+    return copy.string();
 }
 
 std::string StartupRunTest::dataFile(const std::string& name)

@@ -50,7 +50,9 @@ protected:
     // is closed.
     RunResult run(std::function<void(int tickedBox)> whenTicked = {}, std::function<void(CPCIStartup&)> afterRun = {});
 
-    static std::string driverImage(const std::string& name);
+    // A private copy of the built driver image `name`: other test processes load the same
+    // images, and a file that another process holds open is refused as a driver.
+    std::string driverImage(const std::string& name);
     static std::string dataFile(const std::string& name);
     static std::string systemText(win32::DWORD code);
 

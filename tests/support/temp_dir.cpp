@@ -55,4 +55,15 @@ ScopedEnv::~ScopedEnv()
         unsetenv(m_name.c_str());
 }
 
+ScopedCurrentDir::ScopedCurrentDir(const std::filesystem::path& folder) : m_previous(std::filesystem::current_path())
+{
+    std::filesystem::current_path(folder);
+}
+
+ScopedCurrentDir::~ScopedCurrentDir()
+{
+    std::error_code ignored;
+    std::filesystem::current_path(m_previous, ignored);
+}
+
 } // namespace testsupport

@@ -39,4 +39,16 @@ private:
     std::string m_oldValue;
 };
 
+// Makes `folder` the current folder for the object's lifetime.
+class ScopedCurrentDir {
+public:
+    explicit ScopedCurrentDir(const std::filesystem::path& folder);
+    ~ScopedCurrentDir();
+    ScopedCurrentDir(const ScopedCurrentDir&) = delete;
+    ScopedCurrentDir& operator=(const ScopedCurrentDir&) = delete;
+
+private:
+    std::filesystem::path m_previous;
+};
+
 } // namespace testsupport
