@@ -64,7 +64,12 @@ Window* GetFocus()
     return Window::FromWidget(QApplication::focusWidget());
 }
 
-DeviceContext::DeviceContext(QPainter& painter, const QWidget* window) : m_painter(painter), m_window(window)
+DeviceContext::DeviceContext(std::unique_ptr<QPainter> painter, const QWidget* window) : DeviceContext(*painter, window)
+{
+    m_ownPainter = std::move(painter);
+}
+
+DeviceContext::DeviceContext(QPainter& painter, const QWidget* window) : m_painter(&painter), m_window(window)
 {
     m_state.textColour = toColorRef(palette().color(QPalette::Text));
     m_state.bkColour = toColorRef(palette().color(QPalette::Base));
@@ -77,12 +82,12 @@ QPalette DeviceContext::palette() const
 
 void DeviceContext::FillRect(const Rect& rect, COLORREF colour)
 {
-    m_painter.fillRect(toQRect(rect), toQColor(colour));
+    m_painter->fillRect(toQRect(rect), toQColor(colour));
 }
 
 int DeviceContext::SaveDC()
 {
-    m_painter.save();
+    m_painter->save();
     m_saved.push_back(m_state);
     return static_cast<int>(m_saved.size());
 }
@@ -96,7 +101,7 @@ BOOL DeviceContext::RestoreDC(int saved)
     while (static_cast<int>(m_saved.size()) >= target) {
         m_state = m_saved.back();
         m_saved.pop_back();
-        m_painter.restore();
+        m_painter->restore();
     }
     return TRUE;
 }
@@ -125,20 +130,21 @@ COLORREF DeviceContext::SetTextColor(COLORREF colour)
 
 Size DeviceContext::GetTextExtent(std::string_view text) const
 {
-    const QFontMetrics metrics(m_painter.font());
+    const QFontMetrics metrics(m_painter->font());
     return Size{metrics.horizontalAdvance(fromUtf8(text)), metrics.height()};
 }
 
 BOOL DeviceContext::TextOut(int x, int y, std::string_view text)
 {
     const QString shown = fromUtf8(text);
-    const QFontMetrics metrics(m_painter.font());
+    const QFontMetrics metrics(m_painter->font());
     if (m_state.bkMode == OPAQUE)
-        m_painter.fillRect(QRect(x, y, metrics.horizontalAdvance(shown), metrics.height()), toQColor(m_state.bkColour));
-    m_painter.save();
-    m_painter.setPen(toQColor(m_state.textColour));
-    m_painter.drawText(QPoint(x, y + metrics.ascent()), shown);
-    m_painter.restore();
+        m_painter->fillRect(QRect(x, y, metrics.horizontalAdvance(shown), metrics.height()),
+                            toQColor(m_state.bkColour));
+    m_painter->save();
+    m_painter->setPen(toQColor(m_state.textColour));
+    m_painter->drawText(QPoint(x, y + metrics.ascent()), shown);
+    m_painter->restore();
     return TRUE;
 }
 
@@ -147,7 +153,7 @@ BOOL DeviceContext::DrawIcon(int x, int y, const QIcon& icon)
     if (icon.isNull())
         return FALSE;
     const int size = GetSystemMetrics(SM_CXICON);
-    icon.paint(&m_painter, QRect(x, y, size, size));
+    icon.paint(m_painter, QRect(x, y, size, size));
     return TRUE;
 }
 
@@ -155,24 +161,24 @@ void DeviceContext::DrawFocusRect(const Rect& rect)
 {
     if (rect.Width() <= 0 || rect.Height() <= 0)
         return;
-    m_painter.save();
+    m_painter->save();
     QPen pen;
     pen.setWidth(0);
     pen.setDashPattern({1.0, 1.0});
-    const QPaintEngine* engine = m_painter.paintEngine();
+    const QPaintEngine* engine = m_painter->paintEngine();
     if (engine != nullptr && engine->hasFeature(QPaintEngine::RasterOpModes)) {
         // Inverting the pixels makes the rectangle visible on any background and lets a second
         // drawing take it away again.
-        m_painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+        m_painter->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
         pen.setColor(Qt::white);
     } else {
         pen.setColor(palette().color(QPalette::Text));
     }
-    m_painter.setPen(pen);
-    m_painter.setBrush(Qt::NoBrush);
-    m_painter.setRenderHint(QPainter::Antialiasing, false);
-    m_painter.drawRect(QRect(rect.left, rect.top, rect.Width() - 1, rect.Height() - 1));
-    m_painter.restore();
+    m_painter->setPen(pen);
+    m_painter->setBrush(Qt::NoBrush);
+    m_painter->setRenderHint(QPainter::Antialiasing, false);
+    m_painter->drawRect(QRect(rect.left, rect.top, rect.Width() - 1, rect.Height() - 1));
+    m_painter->restore();
 }
 
 } // namespace ui

@@ -9,12 +9,13 @@
 
 #include <QColor>
 #include <QIcon>
+#include <QPainter>
 #include <QPalette>
 
+#include <memory>
 #include <string_view>
 #include <vector>
 
-class QPainter;
 class QWidget;
 
 namespace ui {
@@ -60,7 +61,10 @@ public:
     DeviceContext(const DeviceContext&) = delete;
     DeviceContext& operator=(const DeviceContext&) = delete;
 
-    [[nodiscard]] QPainter& painter() const { return m_painter; }
+    [[nodiscard]] QPainter& painter() const { return *m_painter; }
+    // The context as a message parameter (WM_ICONERASEBKGND's wParam), and back.
+    [[nodiscard]] WPARAM handle() { return reinterpret_cast<WPARAM>(this); }
+    [[nodiscard]] static DeviceContext* FromHandle(WPARAM handle) { return reinterpret_cast<DeviceContext*>(handle); }
 
     // Fills with a solid brush of `colour`.
     void FillRect(const Rect& rect, COLORREF colour);
@@ -89,7 +93,9 @@ public:
     BOOL DrawIcon(int x, int y, const QIcon& icon);
 
 protected:
-    // Without a window the application's palette gives the default colours.
+    // Draws with a painter of its own; without a window the application's palette gives the
+    // default colours.
+    DeviceContext(std::unique_ptr<QPainter> painter, const QWidget* window);
     DeviceContext(QPainter& painter, const QWidget* window);
 
 private:
@@ -101,7 +107,8 @@ private:
         COLORREF bkColour = RGB(255, 255, 255);
     };
 
-    QPainter& m_painter;
+    std::unique_ptr<QPainter> m_ownPainter;
+    QPainter* m_painter;
     const QWidget* m_window;
     State m_state;
     std::vector<State> m_saved;

@@ -367,7 +367,7 @@ LRESULT Dialog::SendMessage(UINT message, WPARAM wParam, LPARAM lParam)
 LRESULT Dialog::Default(UINT message, WPARAM wParam, LPARAM)
 {
     if (message == WM_ICONERASEBKGND && wParam != 0) {
-        auto* dc = reinterpret_cast<DeviceContext*>(wParam);
+        DeviceContext* dc = DeviceContext::FromHandle(wParam);
         if (const QWidget* window = widget())
             dc->FillRect(toRect(window->rect()), toColorRef(window->palette().color(QPalette::Window)));
         return 1;

@@ -143,8 +143,8 @@ protected:
     // Paints the window: by default what Qt paints. The window's paint event is then in
     // progress, so a PaintDC may be opened on it.
     virtual void OnPaint();
-    // The default processing of a message nothing else handles (WM_ICONERASEBKGND erases the
-    // client area with the window's background).
+    // The default processing of a message nothing else handles (WM_ICONERASEBKGND, with a
+    // DeviceContext::handle() as wParam, erases the client area with the window's background).
     LRESULT Default(UINT message, WPARAM wParam, LPARAM lParam);
     // The window's content: by default every control of the template. A dialog whose window
     // is laid out by the framework itself (a property sheet) builds it here instead.

@@ -2,7 +2,7 @@
 
 #include "ui/detail/list_widget.h"
 
-#include <QScrollBar>
+#include <QAccessible>
 
 namespace ui {
 namespace {
@@ -155,8 +155,17 @@ std::string ListBox::GetItemAccessibleText(int) const
 
 void ListBox::NotifyItemTextsChanged()
 {
-    if (auto* box = list(widget()))
-        box->items().textsChanged();
+    auto* box = list(widget());
+    if (box == nullptr || box->items().count() == 0)
+        return;
+    // An accessibility event only: the texts are read from the class when asked, and the
+    // drawing has its own update, so nothing is repainted for this.
+    QAccessibleTableModelChangeEvent event(box, QAccessibleTableModelChangeEvent::DataChanged);
+    event.setFirstRow(0);
+    event.setLastRow(box->items().count() - 1);
+    event.setFirstColumn(0);
+    event.setLastColumn(0);
+    QAccessible::updateAccessibility(&event);
 }
 
 } // namespace ui

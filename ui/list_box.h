@@ -67,7 +67,7 @@ public:
     // stores no text. A class that draws texts should give the same texts here.
     [[nodiscard]] virtual std::string GetItemAccessibleText(int index) const;
     // Tells assistive technology that the items' texts have changed (after a change of what
-    // DrawItem draws for the same data).
+    // DrawItem draws for the same data). It repaints nothing.
     void NotifyItemTextsChanged();
 
 protected:

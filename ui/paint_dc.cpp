@@ -6,19 +6,19 @@
 
 namespace ui {
 
-PaintDC::PaintDC(Dialog& window) : DeviceContext(heldPainter, window.widget())
+PaintDC::PaintDC(Dialog& window) : DeviceContext(std::make_unique<QPainter>(), window.widget())
 {
     if (window.m_paintEvent != nullptr && window.widget() != nullptr) {
-        heldPainter.begin(window.widget());
-        heldPainter.setClipRegion(window.m_paintEvent->region());
+        painter().begin(window.widget());
+        painter().setClipRegion(window.m_paintEvent->region());
         m_paint = toRect(window.m_paintEvent->rect());
     }
 }
 
 PaintDC::~PaintDC()
 {
-    if (heldPainter.isActive())
-        heldPainter.end();
+    if (painter().isActive())
+        painter().end();
 }
 
 } // namespace ui

@@ -5,20 +5,11 @@
 
 #include "ui/device_context.h"
 
-#include <QPainter>
-
 namespace ui {
 
 class Dialog;
 
-namespace detail {
-// Holds the painter so that it exists before the DeviceContext that draws with it.
-struct PainterHolder {
-    QPainter heldPainter;
-};
-} // namespace detail
-
-class PaintDC : private detail::PainterHolder, public DeviceContext {
+class PaintDC : public DeviceContext {
 public:
     // Only inside `window`'s OnPaint; elsewhere the context draws nothing.
     explicit PaintDC(Dialog& window);
@@ -26,7 +17,7 @@ public:
     PaintDC(const PaintDC&) = delete;
     PaintDC& operator=(const PaintDC&) = delete;
 
-    [[nodiscard]] bool isActive() const { return heldPainter.isActive(); }
+    [[nodiscard]] bool isActive() const { return painter().isActive(); }
     // The area this paint covers, in client coordinates.
     [[nodiscard]] Rect paintRect() const { return m_paint; }
 

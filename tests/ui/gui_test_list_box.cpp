@@ -221,7 +221,8 @@ TEST(ListBox, InvalidatingTheWholeClientAreaRedrawsEveryLineInOneUpdate)
         viewport->installEventFilter(&counter);
         dialog.dump.drawn.clear();
         dialog.dump.InvalidateRect(nullptr, ui::TRUE);
-        QCoreApplication::processEvents();
+        dialog.dump.NotifyItemTextsChanged(); // tells assistive technology, repaints nothing
+        QTest::qWait(50);
         viewport->removeEventFilter(&counter);
         EXPECT_EQ(counter.paints, 1);
         EXPECT_EQ(counter.painted, QRegion(viewport->rect()));

@@ -98,12 +98,6 @@ void ItemDataModel::clear()
     endResetModel();
 }
 
-void ItemDataModel::textsChanged()
-{
-    if (!m_items.empty())
-        emit dataChanged(index(0), index(count() - 1), {Qt::AccessibleTextRole});
-}
-
 OwnerDrawList::OwnerDrawList(QWidget* parent, bool selectable, bool notify)
     : QListView(parent), m_model(new ItemDataModel(this)), m_selectable(selectable)
 {

@@ -27,7 +27,6 @@ public:
     void insert(int row, DWORD_PTR value);
     void remove(int row);
     void clear();
-    void textsChanged();
 
 private:
     std::vector<DWORD_PTR> m_items;

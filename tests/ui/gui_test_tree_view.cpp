@@ -1,0 +1,159 @@
+// The tree view on the index page's template: items by handle in insertion order, walking
+// the tree, item data, the selection-change notification, and what a screen reader reads.
+
+#include "modal_runner.h"
+
+#include "ui/button.h"
+#include "ui/property_sheet.h"
+#include "ui/tree_view.h"
+
+#include <QAccessible>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+class IndexPage : public ui::PropertyPage {
+public:
+    IndexPage() : PropertyPage(131, 116) { MapNotify(1040, ui::TVN_SELCHANGED, &IndexPage::OnSelchanged); }
+
+    ui::Button go;
+    ui::TreeView tree;
+    struct Change {
+        ui::UINT action;
+        ui::HTREEITEM from;
+        ui::HTREEITEM to;
+        ui::Window* sender;
+    };
+    std::vector<Change> changes;
+
+protected:
+    void DoDataExchange(ui::DataExchange& dx) override
+    {
+        PropertyPage::DoDataExchange(dx);
+        dx.Bind(1042, go);
+        dx.Bind(1040, tree);
+    }
+
+private:
+    void OnSelchanged(const ui::NotifyHeader& header, ui::LRESULT* result)
+    {
+        const auto& notify = static_cast<const ui::TreeNotify&>(header);
+        changes.push_back({notify.action, notify.itemOld, notify.itemNew, header.from});
+        *result = 0;
+    }
+};
+
+void withIndexPage(const std::function<void(IndexPage&)>& body)
+{
+    ui::PropertySheet sheet("Slotweave");
+    IndexPage page;
+    sheet.AddPage(&page);
+    testing_ui::runModal(sheet, [&] {
+        body(page);
+        sheet.EndDialog(ui::IDOK);
+    });
+}
+
+TEST(TreeView, ItemsStandInInsertionOrderAndAreWalkedByHandle)
+{
+    withIndexPage([](IndexPage& page) {
+        ui::TreeView& tree = page.tree;
+        const ui::HTREEITEM intel = tree.InsertItem("Intel", ui::TVI_ROOT, ui::TVI_LAST);
+        const ui::HTREEITEM id = tree.InsertItem("0x8086", intel, ui::TVI_LAST);
+        const ui::HTREEITEM name = tree.InsertItem("Intel Corporation", intel, ui::TVI_LAST);
+        const ui::HTREEITEM device = tree.InsertItem("82557", intel, ui::TVI_LAST);
+        const ui::HTREEITEM unknown = tree.InsertItem("Unknown");
+        EXPECT_EQ(tree.SetItemData(device, 1), ui::TRUE);
+        EXPECT_EQ(tree.GetCount(), 5u);
+
+        EXPECT_EQ(tree.GetNextItem(ui::TVI_ROOT, ui::TVGN_CHILD), intel);
+        EXPECT_EQ(tree.GetRootItem(), intel);
+        EXPECT_EQ(tree.GetNextItem(intel, ui::TVGN_NEXT), unknown);
+        EXPECT_EQ(tree.GetNextItem(unknown, ui::TVGN_NEXT), nullptr);
+        EXPECT_EQ(tree.GetNextItem(intel, ui::TVGN_CHILD), id);
+        EXPECT_EQ(tree.GetNextItem(id, ui::TVGN_NEXT), name);
+        EXPECT_EQ(tree.GetNextItem(name, ui::TVGN_NEXT), device);
+        EXPECT_EQ(tree.GetNextItem(device, ui::TVGN_PREVIOUS), name);
+        EXPECT_EQ(tree.GetNextItem(device, ui::TVGN_PARENT), intel);
+        EXPECT_EQ(tree.GetNextItem(intel, ui::TVGN_PARENT), nullptr);
+        EXPECT_EQ(tree.GetNextItem(nullptr, ui::TVGN_CARET), nullptr); // nothing selected yet
+        EXPECT_EQ(tree.GetItemText(name), "Intel Corporation");
+        EXPECT_EQ(tree.GetItemData(device), 1u);
+        EXPECT_EQ(tree.GetItemData(intel), 0u);
+
+        // Inserting first or after a given sibling.
+        const ui::HTREEITEM before = tree.InsertItem("first", ui::TVI_ROOT, ui::TVI_FIRST);
+        const ui::HTREEITEM between = tree.InsertItem("between", ui::TVI_ROOT, intel);
+        EXPECT_EQ(tree.GetRootItem(), before);
+        EXPECT_EQ(tree.GetNextItem(intel, ui::TVGN_NEXT), between);
+
+        // A handle that names nothing (any longer) is refused.
+        EXPECT_EQ(tree.InsertItem("child", ui::TVI_ROOT, id), nullptr); // id is no root-level sibling
+        EXPECT_EQ(tree.DeleteAllItems(), ui::TRUE);
+        EXPECT_EQ(tree.GetItemText(intel), "");
+        EXPECT_EQ(tree.GetNextItem(intel, ui::TVGN_CHILD), nullptr);
+        EXPECT_EQ(tree.InsertItem("orphan", intel), nullptr);
+        EXPECT_EQ(tree.GetCount(), 0u);
+    });
+}
+
+TEST(TreeView, SelectionChangesNotifyTheParentWithOldAndNewItem)
+{
+    withIndexPage([](IndexPage& page) {
+        ui::TreeView& tree = page.tree;
+        const ui::HTREEITEM vendor = tree.InsertItem("Intel");
+        const ui::HTREEITEM device = tree.InsertItem("82557", vendor);
+        const ui::HTREEITEM other = tree.InsertItem("Unknown");
+        tree.Expand(vendor, ui::TVE_EXPAND);
+
+        tree.SelectItem(device);
+        EXPECT_EQ(tree.GetSelectedItem(), device);
+        auto* view = qobject_cast<QTreeWidget*>(tree.widget());
+        const QRect otherRow = view->visualItemRect(view->topLevelItem(1));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, otherRow.center());
+        EXPECT_EQ(tree.GetSelectedItem(), other);
+
+        ASSERT_EQ(page.changes.size(), 2u);
+        EXPECT_EQ(page.changes[0].action, ui::TVC_UNKNOWN);
+        EXPECT_EQ(page.changes[0].from, nullptr);
+        EXPECT_EQ(page.changes[0].to, device);
+        EXPECT_EQ(page.changes[0].sender, &tree);
+        EXPECT_EQ(page.changes[1].action, ui::TVC_BYMOUSE);
+        EXPECT_EQ(page.changes[1].from, device);
+        EXPECT_EQ(page.changes[1].to, other);
+    });
+}
+
+TEST(TreeView, AScreenReaderReadsTheItemsTexts)
+{
+    withIndexPage([](IndexPage& page) {
+        const ui::HTREEITEM vendor = page.tree.InsertItem("Intel");
+        page.tree.InsertItem("Bus:Device:Function 0:7:1", vendor);
+        page.tree.Expand(vendor, ui::TVE_EXPAND);
+        QCoreApplication::processEvents(); // the view lays out its items
+        QAccessibleInterface* tree = QAccessible::queryAccessibleInterface(page.tree.widget());
+        ASSERT_NE(tree, nullptr);
+        QStringList texts;
+        for (int i = 0; i < tree->childCount(); ++i)
+            texts << tree->child(i)->text(QAccessible::Name);
+        EXPECT_TRUE(texts.contains(QStringLiteral("Intel")));
+        EXPECT_TRUE(texts.contains(QStringLiteral("Bus:Device:Function 0:7:1")));
+        // The page's tab is read too.
+        QAccessibleInterface* tabs = QAccessible::queryAccessibleInterface(page.GetSheet()->tabs()->tabBar());
+        ASSERT_NE(tabs, nullptr);
+        QStringList tabNames;
+        for (int i = 0; i < tabs->childCount(); ++i)
+            if (tabs->child(i)->role() == QAccessible::PageTab)
+                tabNames << tabs->child(i)->text(QAccessible::Name);
+        EXPECT_EQ(tabNames, QStringList{QStringLiteral("Index")});
+    });
+}
+
+} // namespace
