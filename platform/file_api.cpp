@@ -8,6 +8,8 @@
 
 #include <string_view>
 
+#include <sys/stat.h>
+
 namespace win32 {
 namespace {
 
@@ -64,10 +66,19 @@ HANDLE OpenFile(LPCSTR path, DWORD desiredAccess, DWORD shareMode)
 {
     if (desiredAccess & kWriteAccess)
         return FailHandle(ERROR_NOT_SUPPORTED);
+    // Look for other holders before opening, so that this open is not itself held during the
+    // look: two processes opening the same file at once then rarely see each other.
+    const bool exclusive = (shareMode & FILE_SHARE_READ) == 0;
+    struct stat before {};
+    const bool known = ::stat(path, &before) == 0;
+    if (exclusive && known && platform::IsHeldOpen(before.st_dev, before.st_ino))
+        return FailHandle(ERROR_SHARING_VIOLATION);
+
     platform::Result<platform::ReadOnlyFile> file = platform::OpenReadOnly(path);
     if (!file.ok())
         return FailHandle(file.error());
     const struct stat& info = file.value().info;
+    const bool replaced = !known || before.st_dev != info.st_dev || before.st_ino != info.st_ino;
 
     // Every open here is a read, so two opens clash when either of them does not share reading.
     bool deniedByOwnHandle = false;
@@ -77,7 +88,7 @@ HANDLE OpenFile(LPCSTR path, DWORD desiredAccess, DWORD shareMode)
             deniedByOwnHandle = true;
     });
     if (deniedByOwnHandle ||
-        ((shareMode & FILE_SHARE_READ) == 0 && platform::IsHeldOpenElsewhere(file.value().fd.get())))
+        (exclusive && replaced && platform::IsHeldOpen(info.st_dev, info.st_ino, file.value().fd.get())))
         return FailHandle(ERROR_SHARING_VIOLATION);
 
     auto object = std::make_unique<FileObject>();

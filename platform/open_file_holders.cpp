@@ -59,11 +59,8 @@ bool ProcessHolds(int procFd, const char* processDir, dev_t device, ino_t inode,
 
 } // namespace
 
-bool IsHeldOpenElsewhere(int ownFd)
+bool IsHeldOpen(dev_t device, ino_t inode, int skipFd)
 {
-    struct stat own {};
-    if (::fstat(ownFd, &own) != 0)
-        return false;
     Dir processes(::opendir("/proc"));
     if (!processes)
         return false;
@@ -73,7 +70,7 @@ bool IsHeldOpenElsewhere(int ownFd)
         if (!IsNumber(entry->d_name))
             continue;
         const bool isSelf = std::atoi(entry->d_name) == self;
-        if (ProcessHolds(procFd, entry->d_name, own.st_dev, own.st_ino, isSelf ? ownFd : -1))
+        if (ProcessHolds(procFd, entry->d_name, device, inode, isSelf ? skipFd : -1))
             return true;
     }
     return false;

@@ -14,8 +14,8 @@
 
 namespace platform {
 
-// True when a descriptor other than `ownFd` of this process refers to the file open on
-// `ownFd`.
-bool IsHeldOpenElsewhere(int ownFd);
+// True when a descriptor of any process we may look at, this one included, other than
+// `skipFd` of this process, refers to the file (device, inode).
+bool IsHeldOpen(dev_t device, ino_t inode, int skipFd = -1);
 
 } // namespace platform

@@ -210,9 +210,13 @@ TEST_F(FileApi, ExclusiveOpenFailsWhileThisProcessHoldsTheFile)
 
 TEST_F(FileApi, ALoadedDriverImageCanStillBeOpenedExclusively)
 {
-    platformtest::ScHandle service = start("ECHO", "test_echo.sys");
-    FileHandle image(OpenExclusive(platformtest::ImagePath("test_echo.sys")));
-    EXPECT_TRUE(image.valid()) << GetLastError();
+    // A copy of its own, so that no other test process has this image open meanwhile.
+    const std::filesystem::path image = m_folder / "echo_copy.sys";
+    std::filesystem::copy_file(platformtest::ImagePath("test_echo.sys"), image);
+    platformtest::ScHandle service(create("ECHO", image.string()));
+    ASSERT_TRUE(StartServiceA(service.get(), 0, nullptr)) << GetLastError();
+    FileHandle opened(OpenExclusive(image.string()));
+    EXPECT_TRUE(opened.valid()) << GetLastError();
 }
 
 TEST_F(FileApi, ADeviceOpensOnceAtATimeByItsNameInAnyCase)
