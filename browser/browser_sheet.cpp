@@ -1,0 +1,87 @@
+#include "browser/browser_sheet.h"
+
+#include "browser/about_dialog.h"
+#include "ui/application.h"
+#include "ui/paint_dc.h"
+#include "ui/resources.h"
+
+namespace {
+
+constexpr unsigned IDM_ABOUTBOX = 0x0010;
+constexpr unsigned kStringAboutItem = 101;
+constexpr unsigned kStringClose = 103;
+constexpr unsigned kApplicationIcon = 128;
+
+QIcon ApplicationIcon()
+{
+    if (ui::Application* app = ui::Application::instance())
+        return app->LoadIcon(kApplicationIcon);
+    return ui::LoadIcon(kApplicationIcon);
+}
+
+} // namespace
+
+CSlotweaveDlg::CSlotweaveDlg(unsigned captionId, ui::Window* parent, unsigned startPage)
+    : PropertySheet(captionId, parent, startPage), m_hIcon(ApplicationIcon())
+{
+}
+
+CSlotweaveDlg::~CSlotweaveDlg() = default;
+
+void CSlotweaveDlg::DoDataExchange(ui::DataExchange& dx)
+{
+    PropertySheet::DoDataExchange(dx);
+}
+
+ui::BOOL CSlotweaveDlg::OnInitDialog()
+{
+    PropertySheet::OnInitDialog();
+
+    if (ui::SystemMenu* menu = GetSystemMenu()) {
+        const std::string about = ui::LoadString(kStringAboutItem).value_or(std::string());
+        if (!about.empty()) {
+            menu->AppendMenu(ui::MF_SEPARATOR);
+            menu->AppendMenu(ui::MF_STRING, IDM_ABOUTBOX, about);
+        }
+    }
+
+    SetIcon(m_hIcon, ui::TRUE);
+    SetIcon(m_hIcon, ui::FALSE);
+
+    // Browsing changes nothing, so there is nothing to cancel or apply: one button closes.
+    if (ui::Window* cancel = GetDlgItem(ui::IDCANCEL))
+        cancel->ShowWindow(ui::SW_HIDE);
+    if (ui::Window* apply = GetDlgItem(ui::ID_APPLY_NOW))
+        apply->ShowWindow(ui::SW_HIDE);
+    SetDlgItemText(ui::IDOK, ui::LoadString(kStringClose).value_or(std::string()));
+    return ui::TRUE;
+}
+
+void CSlotweaveDlg::OnSysCommand(ui::UINT nID, ui::LPARAM lParam)
+{
+    if ((nID & 0xFFF0) == IDM_ABOUTBOX) {
+        CAboutDlg about;
+        about.DoModal();
+    } else {
+        PropertySheet::OnSysCommand(nID, lParam);
+    }
+}
+
+QPoint CSlotweaveDlg::MinimizedIconPosition(int clientWidth, int clientHeight, int iconWidth, int iconHeight)
+{
+    return {(clientWidth - iconWidth + 1) / 2, (clientHeight - iconHeight + 1) / 2};
+}
+
+void CSlotweaveDlg::OnPaint()
+{
+    if (!IsIconic()) {
+        PropertySheet::OnPaint();
+        return;
+    }
+    ui::PaintDC dc(*this);
+    SendMessage(ui::WM_ICONERASEBKGND, dc.handle(), 0);
+    const ui::Rect client = GetClientRect();
+    const QPoint at = MinimizedIconPosition(client.Width(), client.Height(), ui::GetSystemMetrics(ui::SM_CXICON),
+                                            ui::GetSystemMetrics(ui::SM_CYICON));
+    dc.DrawIcon(at.x(), at.y(), m_hIcon);
+}
