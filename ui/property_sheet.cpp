@@ -1,5 +1,6 @@
 #include "ui/property_sheet.h"
 
+#include "ui/detail/sheet_tabs.h"
 #include "ui/resources.h"
 
 #include <QPushButton>
@@ -139,7 +140,7 @@ void PropertySheet::buildContent(QWidget& window)
             pageSize = pageSize.expandedTo(QSize(horizontalPixels(layout->cx, base), verticalPixels(layout->cy, base)));
     }
 
-    auto* tabs = new QTabWidget(&window);
+    auto* tabs = new detail::SheetTabs(&window);
     tabs->setObjectName(QStringLiteral("sheetTabs"));
     tabs->setAccessibleName(QString::fromStdString(caption()));
     tabs->blockSignals(true);
