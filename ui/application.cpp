@@ -70,7 +70,23 @@ BOOL Application::RouteCommand(UINT id)
 
 void Application::OnHelp()
 {
+    WinHelp(0, HELP_FINDER);
+}
+
+BOOL WinHelp(DWORD_PTR, UINT command)
+{
+    Application* application = Application::instance();
+    if (application == nullptr)
+        return FALSE;
+    if (command == HELP_QUIT) {
+        if (application->m_helpInUse)
+            qCInfo(lcHelp, "Help is no longer needed.");
+        application->m_helpInUse = false;
+        return TRUE;
+    }
+    application->m_helpInUse = true;
     qCInfo(lcHelp, "Help was requested; this program has no help file.");
+    return TRUE;
 }
 
 int RunApplication(int argc, char** argv)

@@ -42,9 +42,11 @@ public:
     // handler ran; without a mapping the command does nothing.
     BOOL RouteCommand(UINT id);
 
-    // The default help handler. The program has no help file, so asking for help only logs a
-    // line saying so; nothing opens.
+    // The default help handler: asks the help engine for the program's help (WinHelp with
+    // HELP_FINDER). The program has no help file, so that only logs a line saying so.
     void OnHelp();
+    // Whether help was asked for since the engine was last told that no help is needed.
+    [[nodiscard]] bool helpInUse() const { return m_helpInUse; }
 
     // The single application object, or nullptr before it is constructed.
     [[nodiscard]] static Application* instance();
@@ -59,12 +61,23 @@ protected:
 
 private:
     friend class Window;
+    friend BOOL WinHelp(DWORD_PTR data, UINT command);
     void forgetWindow(const Window* window);
 
     const char* m_name;
     Window* m_mainWindow = nullptr;
     MessageMap m_commands;
+    bool m_helpInUse = false;
 };
+
+inline constexpr UINT HELP_CONTEXT = 0x0001;
+inline constexpr UINT HELP_QUIT = 0x0002;
+inline constexpr UINT HELP_FINDER = 0x000B;
+
+// The help engine. There is no help file, so a request for help (any command but HELP_QUIT)
+// logs that there is none and marks help as in use; HELP_QUIT tells the engine the application
+// no longer needs help and ends that. FALSE without an application object.
+BOOL WinHelp(DWORD_PTR data, UINT command);
 
 // The program's entry into the framework: creates the QApplication (from the program's name
 // only, so that command-line arguments change nothing), then runs the application object's

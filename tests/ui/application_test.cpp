@@ -151,7 +151,12 @@ TEST(Application, HelpCommandReachesTheDefaultHandlerOnlyWhenMapped)
         const auto helpLines = std::count_if(
             log.begin(), log.end(), [](const QString& line) { return line.contains(QStringLiteral("no help file")); });
         EXPECT_EQ(helpLines, mapped ? 2 : 0); // once from F1, once from the routed command
+        EXPECT_EQ(application.helpInUse(), mapped);
+        // Telling the engine that help is no longer needed ends it, as the browser sheet does when it goes.
+        EXPECT_EQ(ui::WinHelp(0, ui::HELP_QUIT), ui::TRUE);
+        EXPECT_FALSE(application.helpInUse());
     }
+    EXPECT_EQ(ui::WinHelp(0, ui::HELP_QUIT), ui::FALSE); // no application object any more
 }
 
 TEST(Application, IconsComeThroughTheApplicationObjectWithTheirSizes)

@@ -7,12 +7,14 @@
 #include "ui/property_sheet.h"
 
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -202,6 +204,36 @@ TEST(RuntimeClass, TellsPagesApartByNameAndBaseAndCreatesFromTheInformation)
     ASSERT_NE(made, nullptr);
     EXPECT_TRUE(made->IsKindOf("JournalPage"));
     EXPECT_EQ(ui::PropertyPage::runtimeClass.CreateObject(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST(PropertySheet, ATabIsMeasuredAgainWhenItsTextOrTheFontChanges)
+{
+    ui::PropertySheet sheet("Slotweave");
+    std::vector<std::unique_ptr<ui::PropertyPage>> pages;
+    for (int i = 0; i < 3; ++i) {
+        pages.push_back(std::make_unique<ui::PropertyPage>(kPage));
+        pages.back()->SetTitle("0:1:0");
+        sheet.AddPage(pages.back().get());
+    }
+    testing_ui::runModal(sheet, [&] {
+        QTabBar* bar = sheet.tabs()->tabBar();
+        const int narrow = bar->tabRect(1).width();
+        EXPECT_EQ(bar->tabRect(0).width(), narrow);
+        sheet.tabs()->setTabText(1, QStringLiteral("a much longer title than before"));
+        const int wide = bar->tabRect(1).width();
+        EXPECT_GT(wide, narrow);
+        EXPECT_EQ(bar->tabRect(2).width(), narrow);
+        QFont bigger = bar->font();
+        bigger.setPointSize(bigger.pointSize() * 2);
+        bar->setFont(bigger);
+        EXPECT_GT(bar->tabRect(2).width(), narrow);
+        EXPECT_GT(bar->tabRect(1).width(), wide);
+        sheet.EndDialog(ui::IDOK);
+    });
 }
 
 } // namespace
