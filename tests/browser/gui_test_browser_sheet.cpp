@@ -5,7 +5,6 @@
 
 #include "res/string_table.h"
 #include "tests/browser/dialog_runner.h"
-#include "ui/button.h"
 #include "ui/device_context.h"
 #include "ui/property_page.h"
 #include "ui/resources.h"
@@ -50,7 +49,11 @@ TEST_F(SheetWithOnePage, ShowsOneCloseButtonAndKeepsCancelAndApplyHidden)
 
 TEST_F(SheetWithOnePage, CloseButtonEndsTheModalRun)
 {
-    QTimer::singleShot(0, [&] { static_cast<ui::Button*>(m_sheet.GetDlgItem(ui::IDOK))->Click(); });
+    QTimer::singleShot(0, [&] {
+        auto* close = qobject_cast<QAbstractButton*>(m_sheet.GetDlgItem(ui::IDOK)->widget());
+        ASSERT_NE(close, nullptr);
+        close->click();
+    });
     EXPECT_EQ(m_sheet.DoModal(), ui::IDOK);
 }
 
