@@ -1,24 +1,13 @@
 #include "browser/browser_sheet.h"
 
 #include "browser/about_dialog.h"
+#include "browser/window_menu.h"
 #include "ui/application.h"
 #include "ui/paint_dc.h"
 #include "ui/resources.h"
 
 namespace {
-
-constexpr unsigned IDM_ABOUTBOX = 0x0010;
-constexpr unsigned kStringAboutItem = 101;
 constexpr unsigned kStringClose = 103;
-constexpr unsigned kApplicationIcon = 128;
-
-QIcon ApplicationIcon()
-{
-    if (ui::Application* app = ui::Application::instance())
-        return app->LoadIcon(kApplicationIcon);
-    return ui::LoadIcon(kApplicationIcon);
-}
-
 } // namespace
 
 CSlotweaveDlg::CSlotweaveDlg(unsigned captionId, ui::Window* parent, unsigned startPage)
@@ -37,13 +26,7 @@ ui::BOOL CSlotweaveDlg::OnInitDialog()
 {
     PropertySheet::OnInitDialog();
 
-    if (ui::SystemMenu* menu = GetSystemMenu()) {
-        const std::string about = ui::LoadString(kStringAboutItem).value_or(std::string());
-        if (!about.empty()) {
-            menu->AppendMenu(ui::MF_SEPARATOR);
-            menu->AppendMenu(ui::MF_STRING, IDM_ABOUTBOX, about);
-        }
-    }
+    AppendAboutItem(GetSystemMenu());
 
     SetIcon(m_hIcon, ui::TRUE);
     SetIcon(m_hIcon, ui::FALSE);
@@ -59,12 +42,19 @@ ui::BOOL CSlotweaveDlg::OnInitDialog()
 
 void CSlotweaveDlg::OnSysCommand(ui::UINT nID, ui::LPARAM lParam)
 {
-    if ((nID & 0xFFF0) == IDM_ABOUTBOX) {
+    if (IsAboutCommand(nID)) {
         CAboutDlg about;
         about.DoModal();
     } else {
         PropertySheet::OnSysCommand(nID, lParam);
     }
+}
+
+void CSlotweaveDlg::OnDestroy()
+{
+    // The program no longer needs help once the browser goes.
+    ui::WinHelp(0, ui::HELP_QUIT);
+    PropertySheet::OnDestroy();
 }
 
 QPoint CSlotweaveDlg::MinimizedIconPosition(int clientWidth, int clientHeight, int iconWidth, int iconHeight)

@@ -26,6 +26,7 @@ public:
 protected:
     void DoDataExchange(ui::DataExchange& dx) override;
     void OnPaint() override;
+    void OnDestroy() override;
 
 private:
     QIcon m_hIcon;

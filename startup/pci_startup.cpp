@@ -1,7 +1,7 @@
 #include "startup/pci_startup.h"
 
+#include "browser/window_menu.h"
 #include "startup/startup_ids.h"
-#include "ui/application.h"
 #include "ui/registered_message.h"
 #include "ui/resources.h"
 
@@ -46,19 +46,8 @@ ui::BOOL CPCIStartup::OnInitDialog()
     m_running = win32::FALSE;
     m_progress.ShowWindow(ui::SW_HIDE);
 
-    QIcon icon;
-    if (ui::Application* app = ui::Application::instance())
-        icon = app->LoadIcon(128);
-    else
-        icon = ui::LoadIcon(128);
-
-    if (ui::SystemMenu* menu = GetSystemMenu()) {
-        const std::string about = ui::LoadString(kStringAboutItem).value_or(std::string());
-        if (!about.empty()) {
-            menu->AppendMenu(ui::MF_SEPARATOR);
-            menu->AppendMenu(ui::MF_STRING, IDM_ABOUTBOX, about);
-        }
-    }
+    const QIcon icon = ApplicationIcon();
+    AppendAboutItem(GetSystemMenu());
 
     SetIcon(icon, ui::TRUE);
     SetIcon(icon, ui::FALSE);

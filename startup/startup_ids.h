@@ -20,9 +20,6 @@ inline constexpr int kDriverPath = 1044;
 inline constexpr int kChangeButton = 1045;
 inline constexpr int kBrowseButton = 1046;
 
-inline constexpr unsigned IDM_ABOUTBOX = 0x0010;
-
-inline constexpr unsigned kStringAboutItem = 101;
 inline constexpr unsigned kStringCaption = 102;
 inline constexpr unsigned kStringOpenManagerFailed = 104;
 inline constexpr unsigned kStringInstallFailed = 105;

@@ -1,11 +1,11 @@
 #include "startup/pci_startup.h"
 
 #include "browser/about_dialog.h"
-#include "startup/startup_ids.h"
+#include "browser/window_menu.h"
 
 void CPCIStartup::OnSysCommand(ui::UINT nID, ui::LPARAM lParam)
 {
-    if ((nID & 0xFFF0) == startup::IDM_ABOUTBOX) {
+    if (IsAboutCommand(nID)) {
         CAboutDlg about;
         about.DoModal();
     } else {
