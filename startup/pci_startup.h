@@ -15,7 +15,9 @@
 #include "ui/static_text.h"
 
 #include <string>
-#include <vector>
+
+class CIndex;
+class CSlotweaveDlg;
 
 // The message that starts the run; registered during static initialisation.
 extern const ui::UINT UWM_RUN;
@@ -48,9 +50,6 @@ public:
     win32::BOOL ValidateDriverPath(std::string& path);
     void UpdateControls(ui::UINT* reason = nullptr);
 
-    // The records of the last run, in the driver's order.
-    [[nodiscard]] const std::vector<cfgsnap::ScanRecord>& scannedRecords() const { return m_scannedRecords; }
-
 protected:
     void DoDataExchange(ui::DataExchange& dx) override;
 
@@ -60,8 +59,9 @@ private:
     void OnChange();
     void OnDriverPathChanged();
 
-    // The scan of state 4: FALSE when the first request fails.
-    win32::BOOL ScanBus(win32::HANDLE device, cfgsnap::ScanRecord& buffer);
+    // The scan of state 4: the index page and one device page per record go into the sheet.
+    // FALSE when the first request fails; the sheet then has no page.
+    win32::BOOL ScanBus(win32::HANDLE device, cfgsnap::ScanRecord& buffer, CSlotweaveDlg& sheet, CIndex& indexPage);
 
     ui::Button m_exit;
     ui::CheckBox m_stepOpenManager;
@@ -80,5 +80,4 @@ private:
     ui::Button m_browse;
 
     win32::BOOL m_running = win32::FALSE;
-    std::vector<cfgsnap::ScanRecord> m_scannedRecords;
 };

@@ -8,6 +8,11 @@
 
 #include "startup/pci_startup.h"
 
+#include "browser/browser_sheet.h"
+#include "browser/device_page.h"
+#include "browser/format_text.h"
+#include "browser/index_page.h"
+
 #include "platform/file_api.h"
 #include "platform/last_error.h"
 #include "platform/registry.h"
@@ -46,9 +51,17 @@ void ClearDeviceSpecificBytes(cfgsnap::ScanRecord& record)
                 cfgsnap::kRecordDeviceSpecificEnd - cfgsnap::kRecordDeviceSpecificBegin);
 }
 
+// The tab title of a function: bus, device and function numbers in decimal.
+std::string PageCaption(const cfgsnap::ScanRecord& record)
+{
+    return browser::FormatText("%d:%d:%d", static_cast<int>(record.busNumber),
+                               static_cast<int>(cfgsnap::DeviceNumber(record.slotNumber)),
+                               static_cast<int>(cfgsnap::FunctionNumber(record.slotNumber)));
+}
+
 } // namespace
 
-BOOL CPCIStartup::ScanBus(HANDLE device, cfgsnap::ScanRecord& buffer)
+BOOL CPCIStartup::ScanBus(HANDLE device, cfgsnap::ScanRecord& buffer, CSlotweaveDlg& sheet, CIndex& indexPage)
 {
     m_stepScan.SetCheck(ui::BST_CHECKED);
     m_progress.SetRange(0, 3);
@@ -60,9 +73,12 @@ BOOL CPCIStartup::ScanBus(HANDLE device, cfgsnap::ScanRecord& buffer)
     if (!DeviceIoControl(device, cfgsnap::IOCTL_SCAN_FIRST, nullptr, 0, &buffer, sizeof buffer, &returned, nullptr))
         return FALSE;
 
-    m_scannedRecords.clear();
+    sheet.AddPage(&indexPage);
     for (;;) {
-        m_scannedRecords.push_back(buffer);
+        // Device pages release themselves once their windows are gone.
+        auto* page = new PCIData(PageCaption(buffer));
+        std::memcpy(&page->m_record, &buffer, sizeof buffer);
+        sheet.AddPage(page);
         ClearDeviceSpecificBytes(buffer);
         // Any FALSE from the next request is the end of the bus.
         if (!DeviceIoControl(device, cfgsnap::IOCTL_SCAN_NEXT, nullptr, 0, &buffer, sizeof buffer, &returned, nullptr))
@@ -74,6 +90,7 @@ BOOL CPCIStartup::ScanBus(HANDLE device, cfgsnap::ScanRecord& buffer)
 
 ui::LRESULT CPCIStartup::OnRun(ui::WPARAM, ui::LPARAM)
 {
+    CIndex indexPage;
     int state = kOpenManager;
     int resumeState = kFinish;
     int failedState = 0;
@@ -84,6 +101,7 @@ ui::LRESULT CPCIStartup::OnRun(ui::WPARAM, ui::LPARAM)
     HANDLE device = INVALID_HANDLE_VALUE;
     cfgsnap::ScanRecord buffer{};
     registry::CRegistryString driverPath(kStringDriverValueName, HKEY_CURRENT_USER);
+    CSlotweaveDlg sheet(kStringCaption, nullptr, 0);
 
     m_running = TRUE;
     UpdateControls();
@@ -148,7 +166,7 @@ ui::LRESULT CPCIStartup::OnRun(ui::WPARAM, ui::LPARAM)
             break;
 
         case kScan:
-            if (!ScanBus(device, buffer)) {
+            if (!ScanBus(device, buffer, sheet, indexPage)) {
                 fail(kStringNoDevices);
                 resumeState = kCloseDevice;
             } else {
@@ -157,7 +175,15 @@ ui::LRESULT CPCIStartup::OnRun(ui::WPARAM, ui::LPARAM)
             break;
 
         case kDisplay:
-            // The records are kept for the browser; nothing is shown here yet.
+            // After a failed first request the sheet has no page at all; it is not run then.
+            if (sheet.GetPageCount() > 0) {
+                ShowWindow(ui::SW_HIDE);
+                sheet.DoModal();
+                ShowWindow(ui::SW_SHOW);
+                UpdateWindow();
+                // Pages the user never opened never had a window to release them.
+                ReleaseUnshownDevicePages(sheet);
+            }
             state = kStop;
             break;
 

@@ -77,7 +77,15 @@ TEST_F(StartupRun, EveryStepSucceedsWithTheRealDriverOnADump)
     EXPECT_NE(result.standardOutput.find("CreateService SUCCESS\n"), std::string::npos);
     EXPECT_TRUE(result.servicesAfter.empty());
     EXPECT_TRUE(result.changeEnabled);
-    ASSERT_FALSE(result.records.empty());
+    // The index first, then one page per function in ascending domain, bus, device, function
+    // order; the function of domain 1 reads as bus 256.
+    EXPECT_TRUE(result.sheetShown);
+    EXPECT_TRUE(result.startupHiddenWhileSheetUp);
+    EXPECT_EQ(result.pageTitles,
+              std::vector<std::string>({"&Index", "0:0:0", "0:1:0", "0:31:0", "0:31:3", "2:0:0", "2:0:1", "256:2:0"}));
+    ASSERT_EQ(result.records.size(), 7u);
+    EXPECT_EQ(result.records[0].configSpace[0], 0x86);
+    EXPECT_EQ(result.records[0].configSpace[2], 0x37);
     EXPECT_EQ(win32::testing::OpenServiceHandleCount(), 0u);
     EXPECT_EQ(win32::testing::OpenFileHandleCount(), 0u);
 }
@@ -190,7 +198,7 @@ TEST_F(StartupRun, DriverWithoutRecordsIsClosedStoppedAndRemoved)
     ASSERT_EQ(result.errorBox.rfind(text(115) + "\r\n", 0), 0u) << result.errorBox;
     EXPECT_EQ(result.ticks, kAllSteps);
     EXPECT_TRUE(result.greyed.empty());
-    EXPECT_TRUE(result.records.empty());
+    EXPECT_FALSE(result.sheetShown) << "a sheet without pages is not run";
     EXPECT_TRUE(result.servicesAfter.empty());
     EXPECT_EQ(win32::testing::OpenFileHandleCount(), 0u) << "the device is closed";
 }
@@ -262,6 +270,7 @@ TEST_F(StartupRun, OneRecordDriverYieldsExactlyOneRecord)
     rememberDriverPath(driverImage("test_one_record.sys"));
     const RunResult result = run();
 
+    EXPECT_EQ(result.pageTitles, std::vector<std::string>({"&Index", "2:3:1"}));
     ASSERT_EQ(result.records.size(), 1u);
     EXPECT_EQ(result.records[0].busNumber, 2u);
     EXPECT_EQ(cfgsnap::DeviceNumber(result.records[0].slotNumber), 3u);

@@ -1,5 +1,6 @@
 #include "tests/startup/startup_fixture.h"
 
+#include "browser/device_page.h"
 #include "platform/registry.h"
 #include "platform/service_manager_testing.h"
 #include "registry/registry_access.h"
@@ -56,7 +57,8 @@ std::string StartupRunTest::systemText(win32::DWORD code)
     return CPCIStartup::ErrorText(code);
 }
 
-RunResult StartupRunTest::run(std::function<void(int)> whenTicked, std::function<void(CPCIStartup&)> afterRun)
+RunResult StartupRunTest::run(std::function<void(int)> whenTicked, std::function<void(CPCIStartup&)> afterRun,
+                              std::function<void(CSlotweaveDlg&)> whileSheetUp)
 {
     RunResult result;
     CPCIStartup dialog;
@@ -103,6 +105,22 @@ RunResult StartupRunTest::run(std::function<void(int)> whenTicked, std::function
             }
             return;
         }
+        if (auto* sheet = dynamic_cast<CSlotweaveDlg*>(ui::Window::FromWidget(QApplication::activeModalWidget()));
+            sheet != nullptr && sheet->widget()->isVisible()) {
+            result.sheetShown = true;
+            result.startupHiddenWhileSheetUp = !dialog.widget()->isVisible();
+            for (int i = 0; i < sheet->GetPageCount(); ++i) {
+                ui::PropertyPage* page = sheet->GetPage(i);
+                result.pageTitles.push_back(page->GetTitle());
+                if (page->IsKindOf("PCIData"))
+                    result.records.push_back(static_cast<PCIData*>(page)->m_record);
+            }
+            if (whileSheetUp)
+                whileSheetUp(*sheet);
+            auto* close = qobject_cast<QAbstractButton*>(sheet->GetDlgItem(ui::IDOK)->widget());
+            close->click();
+            return;
+        }
         if (over || !connected || dialog.GetDlgItemText(1041).empty())
             return;
         over = true;
@@ -130,7 +148,6 @@ RunResult StartupRunTest::run(std::function<void(int)> whenTicked, std::function
     poll.stop();
     EXPECT_TRUE(over) << "the run did not end";
 
-    result.records = dialog.scannedRecords();
     result.servicesAfter = win32::testing::InstalledServices();
     return result;
 }

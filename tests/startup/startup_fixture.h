@@ -3,6 +3,7 @@
 // Drives the startup dialog's real run: real service manager, driver images loaded from real
 // files, the registry in a temporary folder, widgets on the offscreen platform.
 
+#include "browser/browser_sheet.h"
 #include "startup/pci_startup.h"
 #include "tests/support/temp_dir.h"
 
@@ -27,6 +28,11 @@ struct RunResult {
     bool changeEnabled = false;
     std::string standardOutput;
     std::vector<std::string> servicesAfter;
+    // What the browser sheet held while it was up: its pages' titles (the index first) and the
+    // device pages' records.
+    bool sheetShown = false;
+    bool startupHiddenWhileSheetUp = false;
+    std::vector<std::string> pageTitles;
     std::vector<cfgsnap::ScanRecord> records;
     std::vector<std::string> fileDialogInitialNames;
 };
@@ -48,7 +54,9 @@ protected:
     // Runs the dialog until its run is over. `whenTicked` runs when a given step box is ticked
     // (to cause faults half-way); `afterRun` runs on the dialog once the run is over, before it
     // is closed.
-    RunResult run(std::function<void(int tickedBox)> whenTicked = {}, std::function<void(CPCIStartup&)> afterRun = {});
+    // `whileSheetUp` runs while the browser is open, before it is closed with its Close button.
+    RunResult run(std::function<void(int tickedBox)> whenTicked = {}, std::function<void(CPCIStartup&)> afterRun = {},
+                  std::function<void(CSlotweaveDlg&)> whileSheetUp = {});
 
     // A private copy of the built driver image `name`: other test processes load the same
     // images, and a file that another process holds open is refused as a driver.

@@ -1,0 +1,110 @@
+// How long the user waits between the scan's start and the open browser: the scan through
+// CFGSNAP.sys on a saved bus, one device page per function, and the sheet opening on the
+// index page with its vendor tree built. The whole startup run goes on around it.
+
+#include "bench/cfgsnap/dump_generator.h"
+#include "browser/browser_sheet.h"
+#include "platform/registry.h"
+#include "registry/registry_access.h"
+#include "startup/pci_startup.h"
+#include "tests/support/temp_dir.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QEvent>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <filesystem>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Notes when the browser sheet's window is shown, and closes it again at once.
+class SheetShownFilter : public QObject {
+public:
+    Clock::time_point shownAt;
+    bool shown = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && !shown) {
+            auto* widget = qobject_cast<QWidget*>(watched);
+            if (widget != nullptr && widget->isWindow()) {
+                if (auto* sheet = dynamic_cast<CSlotweaveDlg*>(ui::Window::FromWidget(widget))) {
+                    shownAt = Clock::now();
+                    shown = true;
+                    QTimer::singleShot(0, widget, [sheet] { sheet->EndDialog(ui::IDOK); });
+                }
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+void BM_ScanToSheet(benchmark::State& state)
+{
+    const auto functions = static_cast<std::size_t>(state.range(0));
+    testsupport::TempDir folder;
+    const std::string dump = (folder.path() / "bus.txt").string();
+    if (!cfgsnapbench::WriteDump(dump, functions)) {
+        state.SkipWithError("cannot write the dump");
+        return;
+    }
+    const std::filesystem::path driver = folder.path() / "CFGSNAP.sys";
+    std::filesystem::copy_file(testsupport::BinDir() / "CFGSNAP.sys", driver);
+    testsupport::ScopedEnv home("XDG_CONFIG_HOME", (folder.path() / "config").string());
+    testsupport::ScopedEnv bus("CFGSNAP_DUMP", dump);
+    if (!registry::SetRegistryString(win32::HKEY_CURRENT_USER, "CfgSnap Driver", driver.string())) {
+        state.SkipWithError("cannot store the driver path");
+        return;
+    }
+
+    for (auto _ : state) {
+        CPCIStartup dialog;
+        SheetShownFilter filter;
+        qApp->installEventFilter(&filter);
+        Clock::time_point scanStart;
+        QObject context;
+        QTimer::singleShot(0, &context, [&] {
+            auto* scanBox = qobject_cast<QAbstractButton*>(dialog.GetDlgItem(1036)->widget());
+            QObject::connect(scanBox, &QAbstractButton::toggled, &context, [&](bool on) {
+                if (on)
+                    scanStart = Clock::now();
+            });
+        });
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, &context, [&] {
+            if (!dialog.GetDlgItemText(1041).empty())
+                dialog.EndDialog(ui::IDOK);
+        });
+        poll.start(1);
+        dialog.DoModal();
+        qApp->removeEventFilter(&filter);
+        if (!filter.shown) {
+            state.SkipWithError("the browser did not open");
+            return;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(filter.shownAt - scanStart).count());
+    }
+    state.counters["functions"] = static_cast<double>(functions);
+}
+
+BENCHMARK(BM_ScanToSheet)->Arg(64)->Arg(1024)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
