@@ -1,0 +1,45 @@
+#pragma once
+
+// The first page of the browser: every PCI function as a tree grouped by vendor, built from the
+// device pages the sheet holds, and a Goto button that opens the selected function's page.
+
+#include "ui/button.h"
+#include "ui/property_page.h"
+#include "ui/tree_view.h"
+
+#include <cstdint>
+#include <string>
+
+class PCIData;
+
+class CIndex : public ui::PropertyPage {
+public:
+    CIndex();
+    ~CIndex() override;
+
+    static const ui::RuntimeClass runtimeClass;
+    [[nodiscard]] const ui::RuntimeClass* GetRuntimeClass() const override { return &runtimeClass; }
+
+    // Builds the tree from the sheet's device pages, in page order; nothing is expanded,
+    // selected or sorted.
+    ui::BOOL OnInitDialog() override;
+
+    // The top-level node named `shortName`, or a new one at the end with its identifier and
+    // full-name lines.
+    ui::HTREEITEM FindOrAddVendor(const std::string& shortName, const std::string& fullName, std::uint16_t vendorId);
+    // The node of `page`, sheet page `index`, with its detail lines, under `vendor`.
+    ui::HTREEITEM AddDevice(ui::HTREEITEM vendor, const PCIData& page, int index);
+
+protected:
+    void DoDataExchange(ui::DataExchange& dx) override;
+
+private:
+    void OnGoto();
+    void OnSelchangedTree(const ui::NotifyHeader& header, ui::LRESULT* result);
+    // Goto is enabled while the selected node belongs to a device.
+    void EnableGoto();
+
+    ui::Button m_goto;
+    ui::TreeView m_tree;
+    std::string m_title;
+};
