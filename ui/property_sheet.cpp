@@ -4,6 +4,8 @@
 #include "ui/resources.h"
 
 #include <QPushButton>
+#include <QStyle>
+#include <QTabBar>
 #include <QTabWidget>
 
 #include <algorithm>
@@ -155,7 +157,10 @@ void PropertySheet::buildContent(QWidget& window)
     QObject::connect(tabs, &QTabWidget::currentChanged, tabs, [this](int index) { showPage(index); });
 
     const int margin = horizontalPixels(kMargin, base);
-    const QSize tabsSize = tabs->sizeHint().expandedTo(pageSize);
+    // The tab bar and the frame come on top of the page's own room.
+    const int frame = 2 * tabs->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, tabs);
+    const QSize tabsSize =
+        tabs->sizeHint().expandedTo(pageSize + QSize(frame, frame + tabs->tabBar()->sizeHint().height()));
     tabs->setGeometry(margin, verticalPixels(kMargin, base), tabsSize.width(), tabsSize.height());
 
     const int buttonWidth = horizontalPixels(kButtonWidth, base);

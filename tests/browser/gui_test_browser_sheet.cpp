@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QMenu>
+#include <QTabWidget>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -85,6 +86,28 @@ TEST_F(SheetWithOnePage, WindowMenuEndsWithTheAboutItemWhichOpensTheAboutBoxOver
     });
     EXPECT_EQ(aboutCaption, "About Slotweave");
     EXPECT_TRUE(sheetStillUp);
+}
+
+TEST(BrowserSheetLayout, TheTallestPageFitsUnderTheTabsWhole)
+{
+    ui::PropertyPage index(131);
+    ui::PropertyPage device(102);
+    CSlotweaveDlg sheet(102);
+    sheet.AddPage(&index);
+    sheet.AddPage(&device);
+    browser_test::runWhileUp(sheet, [&] {
+        ASSERT_TRUE(sheet.SetActivePage(1));
+        QTabWidget* tabs = sheet.tabs();
+        ASSERT_NE(tabs, nullptr);
+        // The dump list and the format box are the lowest controls of the device page; the tab
+        // widget clips whatever lies outside it.
+        for (int id : {1026, 1027, 1025}) {
+            QWidget* control = device.GetDlgItem(id)->widget();
+            ASSERT_NE(control, nullptr) << id;
+            const QRect inTabs(control->mapTo(tabs, QPoint(0, 0)), control->size());
+            EXPECT_TRUE(tabs->rect().contains(inTabs)) << id;
+        }
+    });
 }
 
 TEST(BrowserSheetMenu, EmptyAboutStringLeavesTheWindowMenuAlone)
