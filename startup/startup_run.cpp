@@ -235,6 +235,8 @@ ui::LRESULT CPCIStartup::OnRun(ui::WPARAM, ui::LPARAM)
 
     if (manager != nullptr)
         CloseServiceHandle(manager);
+    // Every path through a scan shows the sheet, which releases its pages; this covers any other.
+    ReleaseUnshownDevicePages(sheet);
     m_status.SetWindowText(ui::LoadString(kStringProcessingComplete).value_or(std::string()));
     UpdateControls();
     return 0;

@@ -97,6 +97,8 @@ private:
         if (control.kind == ControlClass::Static && (control.style & res::SS_TYPEMASK) == res::SS_ICON)
             return; // an icon takes its own size, at the place label() gave it
         widget.setGeometry(pixels);
+        if (control.kind == ControlClass::Static)
+            widenToText(widget, pixels);
         if (auto* list = dynamic_cast<OwnerDrawList*>(&widget);
             list && !has(control.style, res::LBS_NOINTEGRALHEIGHT)) {
             // Without the no-integral-height style a list shows whole items only.
@@ -104,6 +106,26 @@ private:
             const int rows = std::max(1, (pixels.height() - frame) / std::max(1, list->itemHeight()));
             list->resize(pixels.width(), rows * list->itemHeight() + frame);
         }
+    }
+
+    // The desktop's font is wider than the one the templates were laid out for: a one-line label
+    // grows to show its whole text, away from the side it is aligned to, instead of being cut.
+    static void widenToText(QWidget& widget, const QRect& pixels)
+    {
+        auto* text = qobject_cast<QLabel*>(&widget);
+        if (text == nullptr || text->text().isEmpty() || text->text().contains(QLatin1Char('\n')) ||
+            !text->pixmap().isNull())
+            return;
+        const int needed = text->fontMetrics().horizontalAdvance(text->text()) + 1;
+        if (needed <= pixels.width())
+            return;
+        const int extra = needed - pixels.width();
+        int left = pixels.x();
+        if (text->alignment() & Qt::AlignRight)
+            left -= extra;
+        else if (text->alignment() & Qt::AlignHCenter)
+            left -= extra / 2;
+        widget.setGeometry(std::max(0, left), pixels.y(), needed, pixels.height());
     }
 
     QWidget* comboBox(const ControlTemplate& control)
