@@ -82,10 +82,11 @@ RunResult StartupRunTest::run(std::function<void(int)> whenTicked, std::function
         connected = true;
     });
 
-    // Answers file dialogs as they come up and ends the dialog once the run is over.
-    QTimer poll;
-    poll.setInterval(5);
-    QObject::connect(&poll, &QTimer::timeout, &context, [&] {
+    // Answers file dialogs and closes the browser as they come up. A timer of its own, so that it
+    // also answers dialogs opened from within the end-of-run check below.
+    QTimer answerer;
+    answerer.setInterval(5);
+    QObject::connect(&answerer, &QTimer::timeout, &context, [&] {
         if (auto* files = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
             files != nullptr && files->objectName() == ui::FileDialog::kObjectName && files->isVisible()) {
             result.fileDialogInitialNames.push_back(files->selectedFiles().value(0).toStdString());
@@ -121,6 +122,13 @@ RunResult StartupRunTest::run(std::function<void(int)> whenTicked, std::function
             close->click();
             return;
         }
+    });
+    answerer.start();
+
+    // Ends the dialog once the run is over.
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, &context, [&] {
         if (over || !connected || dialog.GetDlgItemText(1041).empty())
             return;
         over = true;
@@ -146,6 +154,7 @@ RunResult StartupRunTest::run(std::function<void(int)> whenTicked, std::function
     dialog.DoModal();
     result.standardOutput = testing::internal::GetCapturedStdout();
     poll.stop();
+    answerer.stop();
     EXPECT_TRUE(over) << "the run did not end";
 
     result.servicesAfter = win32::testing::InstalledServices();

@@ -1,0 +1,139 @@
+// The "Driver" controls after the run: a typed path is checked at once, Change stores exactly
+// the typed text for the next start, and Browse proposes the default name.
+
+#include "tests/startup/startup_fixture.h"
+
+#include <QLineEdit>
+#include <QTest>
+
+#include <filesystem>
+#include <fstream>
+
+using namespace startuptest;
+
+namespace {
+
+class DriverControls : public StartupRunTest {
+protected:
+    DriverControls() { rememberDriverPath(driverImage("test_one_record.sys")); }
+
+    // Types `text` into the path edit, replacing what it holds, as the user would.
+    static void type(CPCIStartup& dialog, const std::string& text)
+    {
+        auto* edit = qobject_cast<QLineEdit*>(dialog.GetDlgItem(1044)->widget());
+        ASSERT_NE(edit, nullptr);
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Delete);
+        QTest::keyClicks(edit, QString::fromStdString(text));
+    }
+    static bool changeEnabled(CPCIStartup& dialog) { return dialog.GetDlgItem(1045)->IsWindowEnabled() != 0; }
+};
+
+TEST_F(DriverControls, TypedPathsAreCheckedAsTheyAreTyped)
+{
+    const std::string textFile = (m_home.path() / "readme.sys").string();
+    std::ofstream(textFile) << "text\n";
+    const std::string good = driverImage("test_no_record.sys");
+
+    struct Seen {
+        std::string errorBox;
+        bool change;
+    };
+    std::vector<Seen> seen;
+    run({}, [&](CPCIStartup& dialog) {
+        EXPECT_TRUE(dialog.GetDlgItem(1044)->IsWindowEnabled());
+        EXPECT_TRUE(dialog.GetDlgItem(1046)->IsWindowEnabled());
+        for (const std::string& path : {(m_home.path() / "nothing.sys").string(), textFile, good, std::string()}) {
+            type(dialog, path);
+            seen.push_back({dialog.GetDlgItemText(1004), changeEnabled(dialog)});
+        }
+    });
+
+    ASSERT_EQ(seen.size(), 4u);
+    EXPECT_EQ(seen[0].errorBox, "No file of this name");
+    EXPECT_FALSE(seen[0].change);
+    EXPECT_EQ(seen[1].errorBox, "File is not an executable file");
+    EXPECT_FALSE(seen[1].change);
+    EXPECT_EQ(seen[2].errorBox, "");
+    EXPECT_TRUE(seen[2].change);
+    EXPECT_EQ(seen[3].errorBox, "") << "an empty path is not checked";
+    EXPECT_FALSE(seen[3].change);
+}
+
+TEST_F(DriverControls, FirstChangeOfThePathReplacesTheRunsReport)
+{
+    rememberDriverPath(driverImage("test_refuse_start.sys"));
+    std::string before;
+    std::string after;
+    run({}, [&](CPCIStartup& dialog) {
+        before = dialog.GetDlgItemText(1004);
+        type(dialog, (m_home.path() / "nothing.sys").string());
+        after = dialog.GetDlgItemText(1004);
+    });
+    EXPECT_EQ(before.rfind("Error starting PCI enumerator\r\n", 0), 0u);
+    EXPECT_EQ(after, "No file of this name");
+}
+
+TEST_F(DriverControls, RamDiskIsNotValidToHoldADriver)
+{
+    if (!std::filesystem::is_directory("/dev/shm"))
+        GTEST_SKIP() << "no tmpfs at /dev/shm";
+    testsupport::TempDir scratch;
+    const std::filesystem::path onShm = std::filesystem::path("/dev/shm") / scratch.path().filename();
+    std::filesystem::create_directory(onShm);
+    std::filesystem::copy_file(testsupport::BinDir() / "test_one_record.sys", onShm / "driver.sys");
+    std::string shown;
+    run({}, [&](CPCIStartup& dialog) {
+        type(dialog, (onShm / "driver.sys").string());
+        shown = dialog.GetDlgItemText(1004);
+    });
+    std::filesystem::remove_all(onShm);
+    EXPECT_EQ(shown, "Drive is not valid to hold a device driver");
+}
+
+TEST_F(DriverControls, ChangeStoresExactlyTheTypedTextForTheNextStart)
+{
+    const std::string typed = driverImage("test_no_record.sys");
+    run({}, [&](CPCIStartup& dialog) {
+        type(dialog, typed);
+        ASSERT_TRUE(changeEnabled(dialog));
+        QTest::mouseClick(dialog.GetDlgItem(1045)->widget(), Qt::LeftButton);
+    });
+    EXPECT_EQ(rememberedDriverPath(), typed);
+
+    // The next start installs from the stored path.
+    const RunResult next = run();
+    EXPECT_EQ(next.pathEdit, typed);
+    EXPECT_EQ(next.errorBox.rfind("No PCI devices found", 0), 0u) << next.errorBox;
+}
+
+TEST_F(DriverControls, BrowseWithAnEmptyPathProposesTheDefaultAndCancelLeavesTheEdit)
+{
+    std::string afterCancel;
+    RunResult result = run({}, [&](CPCIStartup& dialog) {
+        type(dialog, "");
+        answerFileDialog(std::nullopt);
+        QTest::mouseClick(dialog.GetDlgItem(1046)->widget(), Qt::LeftButton);
+        afterCancel = dialog.GetDlgItemText(1044);
+    });
+    ASSERT_EQ(result.fileDialogInitialNames.size(), 1u);
+    EXPECT_EQ(std::filesystem::path(result.fileDialogInitialNames[0]).filename(), "CFGSNAP.sys");
+    EXPECT_EQ(afterCancel, "");
+}
+
+TEST_F(DriverControls, BrowsedFileIsShownAndChecked)
+{
+    const std::string chosen = driverImage("test_no_record.sys");
+    std::string shown;
+    bool change = false;
+    run({}, [&](CPCIStartup& dialog) {
+        answerFileDialog(chosen);
+        QTest::mouseClick(dialog.GetDlgItem(1046)->widget(), Qt::LeftButton);
+        shown = dialog.GetDlgItemText(1044);
+        change = changeEnabled(dialog);
+    });
+    EXPECT_EQ(shown, chosen);
+    EXPECT_TRUE(change);
+}
+
+} // namespace
