@@ -3,10 +3,12 @@
 
 #include "tests/startup/startup_fixture.h"
 
+#include "pciids/pci_tables.h"
 #include "platform/service_manager.h"
 #include "platform/service_manager_testing.h"
 #include "platform/win32_errors.h"
 #include "res/string_table.h"
+#include "ui/tree_view.h"
 
 #include <filesystem>
 #include <fstream>
@@ -66,7 +68,21 @@ TEST_F(StartupRun, EveryStepSucceedsWithTheRealDriverOnADump)
     // The default path "CFGSNAP.sys" names the driver in the current folder.
     driverImage("CFGSNAP.sys");
     testsupport::ScopedCurrentDir here(m_home.path());
-    const RunResult result = run();
+    // The index tree as the sheet opens: each vendor with the number of its device nodes.
+    std::vector<std::pair<std::string, int>> vendors;
+    const RunResult result = run({}, {}, [&](CSlotweaveDlg& sheet) {
+        ASSERT_EQ(sheet.GetActiveIndex(), 0);
+        ASSERT_TRUE(sheet.GetPage(0)->IsKindOf("CIndex"));
+        auto* tree = dynamic_cast<ui::TreeView*>(sheet.GetPage(0)->GetDlgItem(1040));
+        ASSERT_NE(tree, nullptr);
+        for (ui::HTREEITEM vendor = tree->GetRootItem(); vendor != nullptr; vendor = tree->GetNextSiblingItem(vendor)) {
+            int children = 0;
+            for (ui::HTREEITEM child = tree->GetChildItem(vendor); child != nullptr;
+                 child = tree->GetNextSiblingItem(child))
+                ++children;
+            vendors.emplace_back(tree->GetItemText(vendor), children - 2);
+        }
+    });
 
     EXPECT_EQ(result.ticks, kAllSteps);
     EXPECT_TRUE(result.greyed.empty());
@@ -84,6 +100,13 @@ TEST_F(StartupRun, EveryStepSucceedsWithTheRealDriverOnADump)
     EXPECT_EQ(result.pageTitles,
               std::vector<std::string>({"&Index", "0:0:0", "0:1:0", "0:31:0", "0:31:3", "2:0:0", "2:0:1", "256:2:0"}));
     ASSERT_EQ(result.records.size(), 7u);
+    // Grouped by vendor in the order of each vendor's first function: 8086 (five functions),
+    // 1234, then 1af4, which the tables do not list.
+    std::string intel, full;
+    ASSERT_TRUE(pciids::LookupVendor(0x8086, intel, full));
+    std::string other = "Unknown";
+    pciids::LookupVendor(0x1234, other, full);
+    EXPECT_EQ(vendors, (std::vector<std::pair<std::string, int>>{{intel, 5}, {other, 1}, {"Unknown", 1}}));
     EXPECT_EQ(result.records[0].configSpace[0], 0x86);
     EXPECT_EQ(result.records[0].configSpace[2], 0x37);
     EXPECT_EQ(win32::testing::OpenServiceHandleCount(), 0u);
