@@ -168,22 +168,22 @@ void PropertySheet::buildContent(QWidget& window)
     const int gap = horizontalPixels(kButtonGap, base);
     const int buttonsTop = tabs->geometry().bottom() + 1 + verticalPixels(kButtonGap, base);
     const int width = std::max(tabsSize.width() + 2 * margin, 3 * buttonWidth + 2 * gap + 2 * margin);
-    struct ButtonSpec {
+    struct SheetButton {
         int id;
         const char* text;
     };
-    const ButtonSpec buttons[] = {{IDOK, "OK"}, {IDCANCEL, "Cancel"}, {ID_APPLY_NOW, "&Apply"}};
+    const SheetButton buttons[] = {{IDOK, "OK"}, {IDCANCEL, "Cancel"}, {ID_APPLY_NOW, "&Apply"}};
     int left = width - margin - 3 * buttonWidth - 2 * gap;
-    for (const ButtonSpec& spec : buttons) {
-        auto* button = new QPushButton(QString::fromLatin1(spec.text), &window);
-        button->setObjectName(QStringLiteral("control%1").arg(spec.id));
+    for (const SheetButton& definition : buttons) {
+        auto* button = new QPushButton(QString::fromLatin1(definition.text), &window);
+        button->setObjectName(QStringLiteral("control%1").arg(definition.id));
         button->setGeometry(left, buttonsTop, buttonWidth, buttonHeight);
-        button->setDefault(spec.id == IDOK);
+        button->setDefault(definition.id == IDOK);
         // Apply starts disabled, as on the platform; GetDlgItem(ID_APPLY_NOW) may enable it.
-        button->setEnabled(spec.id != ID_APPLY_NOW);
+        button->setEnabled(definition.id != ID_APPLY_NOW);
         QObject::connect(button, &QPushButton::clicked, &window,
-                         [this, button, id = spec.id] { notifyCommand(button, id, BN_CLICKED); });
-        registerControl(spec.id, *button);
+                         [this, button, id = definition.id] { notifyCommand(button, id, BN_CLICKED); });
+        registerControl(definition.id, *button);
         left += buttonWidth + gap;
     }
     window.setFixedSize(width, buttonsTop + buttonHeight + verticalPixels(kMargin, base));
