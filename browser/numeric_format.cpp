@@ -1,5 +1,7 @@
 #include "browser/numeric_format.h"
 
+#include "browser/format_text.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -64,15 +66,8 @@ std::optional<std::string> FormatValue(std::uint32_t value, const char* format)
 {
     if (format == nullptr || !IsSingleIntegerFormat(format))
         return std::nullopt;
-    const unsigned int argument = value;
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
-    const int length = std::snprintf(nullptr, 0, format, argument);
-    if (length < 0)
-        return std::nullopt;
-    std::string text(static_cast<std::size_t>(length) + 1, '\0');
-    std::snprintf(text.data(), text.size(), format, argument);
-#pragma GCC diagnostic pop
+    std::string text = FormatText(format, static_cast<unsigned int>(value));
+    // A window text ends at its first NUL, which "%c" of 0 produces.
     text.resize(std::strlen(text.c_str()));
     return text;
 }
