@@ -19,5 +19,6 @@ function(slotweave_add_test name)
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
         WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin
-        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;SLOTWEAVE_BIN_DIR=${CMAKE_BINARY_DIR}/bin")
+        PROPERTIES ENVIRONMENT
+            "QT_QPA_PLATFORM=offscreen;SLOTWEAVE_BIN_DIR=${CMAKE_BINARY_DIR}/bin;SLOTWEAVE_TEST_DRIVER_DIR=${SLOTWEAVE_TEST_DRIVER_DIR}")
 endfunction()

@@ -20,7 +20,7 @@ protected:
         win32::testing::ResetServiceManager();
         // A driver without records: the run completes without a sheet to browse.
         EXPECT_TRUE(registry::SetRegistryString(win32::HKEY_CURRENT_USER, "CfgSnap Driver",
-                                                (testsupport::BinDir() / "test_no_record.sys").string()));
+                                                testsupport::ImageFile("test_no_record.sys").string()));
     }
     ~ApplicationTest() override { win32::testing::ResetServiceManager(); }
 

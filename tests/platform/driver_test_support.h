@@ -70,7 +70,7 @@ private:
 
 inline std::string ImagePath(const std::string& name)
 {
-    return (testsupport::BinDir() / name).string();
+    return testsupport::ImageFile(name).string();
 }
 
 inline win32::HANDLE OpenExclusive(const std::string& path)
@@ -105,7 +105,7 @@ protected:
                                      nullptr);
     }
 
-    // Installs and starts `image` from the folder of the program; fails the test otherwise.
+    // Installs and starts the built image `image` (see ImageFile); fails the test otherwise.
     ScHandle start(const std::string& name, const std::string& image)
     {
         ScHandle service(create(name, ImagePath(image)));

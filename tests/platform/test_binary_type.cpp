@@ -23,7 +23,7 @@ using namespace win32;
 
 struct ImageCase {
     const char* name;
-    const char* file; // in the folder of the program
+    const char* file; // a built file, found through testsupport::ImageFile
     BOOL expected;
     DWORD expectedError;
 };

@@ -81,7 +81,7 @@ TEST_F(DriverControls, RamDiskIsNotValidToHoldADriver)
     testsupport::TempDir scratch;
     const std::filesystem::path onShm = std::filesystem::path("/dev/shm") / scratch.path().filename();
     std::filesystem::create_directory(onShm);
-    std::filesystem::copy_file(testsupport::BinDir() / "test_one_record.sys", onShm / "driver.sys");
+    std::filesystem::copy_file(testsupport::ImageFile("test_one_record.sys"), onShm / "driver.sys");
     std::string shown;
     run({}, [&](CPCIStartup& dialog) {
         type(dialog, (onShm / "driver.sys").string());

@@ -43,7 +43,7 @@ std::string StartupRunTest::driverImage(const std::string& name)
 {
     const std::filesystem::path copy = m_home.path() / name;
     if (!std::filesystem::exists(copy))
-        std::filesystem::copy_file(testsupport::BinDir() / name, copy);
+        std::filesystem::copy_file(testsupport::ImageFile(name), copy);
     return copy.string();
 }
 

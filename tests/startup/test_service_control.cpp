@@ -22,7 +22,7 @@ protected:
     ServiceControl()
     {
         win32::testing::ResetServiceManager();
-        std::filesystem::copy_file(testsupport::BinDir() / "test_one_record.sys", m_image);
+        std::filesystem::copy_file(testsupport::ImageFile("test_one_record.sys"), m_image);
         m_manager = OpenSCManagerA(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
     }
     ~ServiceControl() override

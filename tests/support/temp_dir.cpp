@@ -38,6 +38,21 @@ std::filesystem::path BinDir()
     return std::filesystem::current_path();
 }
 
+std::filesystem::path TestDriverDir()
+{
+    if (const char* dir = std::getenv("SLOTWEAVE_TEST_DRIVER_DIR"))
+        return dir;
+    // A test program started by hand, outside CTest, still finds the images of its own build.
+    return SLOTWEAVE_TEST_DRIVER_DIR;
+}
+
+std::filesystem::path ImageFile(const std::string& name)
+{
+    if (name.starts_with("test_"))
+        return TestDriverDir() / name;
+    return BinDir() / name;
+}
+
 ScopedEnv::ScopedEnv(std::string name, const std::string& value) : m_name(std::move(name))
 {
     if (const char* old = std::getenv(m_name.c_str())) {

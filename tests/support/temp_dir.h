@@ -21,9 +21,16 @@ private:
     std::filesystem::path m_path;
 };
 
-// The folder that holds the built programs and driver images (slotweave, CFGSNAP.sys and the
-// test drivers).
+// The folder that holds the built programs and the real driver image (slotweave, CFGSNAP.sys).
 std::filesystem::path BinDir();
+
+// The folder that holds the tests' driver images (test_*.sys), kept apart from the program's
+// folder so that the driver file dialog does not offer them to a user.
+std::filesystem::path TestDriverDir();
+
+// Where the built file `name` lies: a test image (named test_*) in TestDriverDir(), anything
+// else (the program, CFGSNAP.sys, a name that names nothing) in BinDir().
+std::filesystem::path ImageFile(const std::string& name);
 
 // Puts `value` into the environment for the object's lifetime and restores the old value after.
 class ScopedEnv {
