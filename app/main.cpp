@@ -1,7 +1,72 @@
+#include "app/command_line.h"
+#include "app/start_folder.h"
 #include "ui/application.h"
 
-// Command-line arguments change nothing: the framework reads only the program's name.
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string programName(const std::string& path)
+{
+    const std::string name = fs::path(path).filename().string();
+    return name.empty() ? std::string("slotweave") : name;
+}
+
+// Enters the driver's folder when the current one lacks it (see app/start_folder.h). The saved
+// bus is named by an absolute path first, so that a relative name keeps its meaning.
+void enterStartInFolder()
+{
+    std::error_code error;
+    const fs::path current = fs::current_path(error);
+    if (error)
+        return;
+    if (const char* dump = std::getenv("CFGSNAP_DUMP"); dump != nullptr && *dump != '\0')
+        setenv("CFGSNAP_DUMP", app::Anchored(dump, current).c_str(), 1);
+
+    const fs::path program = fs::read_symlink("/proc/self/exe", error);
+    if (error)
+        return;
+    const auto isFile = [](const fs::path& path) {
+        std::error_code ignored;
+        return fs::is_regular_file(path, ignored);
+    };
+    if (const auto folder =
+            app::StartInFolder(current, program.parent_path(), SLOTWEAVE_DRIVER_FOLDER_FROM_PROGRAM, isFile))
+        fs::current_path(*folder, error);
+}
+
+} // namespace
+
+// The command line as Linux programs read it; with no arguments the program runs as it
+// always has. Qt's own options go on to Qt.
 int main(int argc, char** argv)
 {
-    return ui::RunApplication(argc, argv);
+    const std::vector<std::string> arguments(argv, argv + argc);
+    const app::CommandLine line = app::ParseCommandLine(arguments);
+    const std::string program = programName(arguments.empty() ? std::string() : arguments.front());
+    switch (line.action) {
+    case app::CommandLineAction::Help:
+        std::fputs(app::UsageText(program).c_str(), stdout);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    case app::CommandLineAction::Version:
+        std::fputs(app::VersionText().c_str(), stdout);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    case app::CommandLineAction::Refuse:
+        std::fprintf(stderr, "%s: %s\n%s", program.c_str(), line.error.c_str(), app::UsageText(program).c_str());
+        return app::kUsageExitStatus;
+    case app::CommandLineAction::Run:
+        break;
+    }
+    // A file argument is served as the environment's saved bus is.
+    if (line.savedBus)
+        setenv("CFGSNAP_DUMP", line.savedBus->c_str(), 1);
+    enterStartInFolder();
+    return ui::RunApplication(line.qtArguments);
 }

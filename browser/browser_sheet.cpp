@@ -1,10 +1,13 @@
 #include "browser/browser_sheet.h"
 
 #include "browser/about_dialog.h"
+#include "browser/saved_bus_caption.h"
 #include "browser/window_menu.h"
 #include "ui/application.h"
 #include "ui/paint_dc.h"
 #include "ui/resources.h"
+
+#include <cstdlib>
 
 namespace {
 constexpr unsigned kStringClose = 103;
@@ -37,6 +40,8 @@ ui::BOOL CSlotweaveDlg::OnInitDialog()
     if (ui::Window* apply = GetDlgItem(ui::ID_APPLY_NOW))
         apply->ShowWindow(ui::SW_HIDE);
     SetDlgItemText(ui::IDOK, ui::LoadString(kStringClose).value_or(std::string()));
+    // A saved bus, not this machine's, is shown: the caption names its file.
+    SetWindowText(SavedBusCaption(GetWindowText(), std::getenv("CFGSNAP_DUMP")));
     return ui::TRUE;
 }
 

@@ -45,11 +45,18 @@ win32::BOOL CPCIStartup::BrowseForDriver(std::string& path)
 
 win32::BOOL CPCIStartup::ValidateDriverPath(std::string& path)
 {
-    // The reason for a refusal is not shown here: the user simply gets the dialog again.
-    while (!CheckDriverFile(path)) {
+    // The error box says why the file dialog opens: the reason the path was refused, then the
+    // path (the default "CFGSNAP.sys" is simply missing when started away from the driver).
+    ui::UINT reason = 0;
+    bool told = false;
+    while (!CheckDriverFile(path, &reason)) {
+        m_errorBox.SetWindowText(ui::LoadString(reason).value_or(std::string()) + "\r\n" + path);
+        told = true;
         if (!BrowseForDriver(path))
             return win32::FALSE;
     }
+    if (told)
+        m_errorBox.SetWindowText(std::string());
     return win32::TRUE;
 }
 

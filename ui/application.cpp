@@ -3,11 +3,16 @@
 #include "ui/detail/look.h"
 #include "ui/resources.h"
 #include "ui/window.h"
+#include "ui/window_system_failure.h"
 
 #include <QApplication>
 #include <QLoggingCategory>
 
 #include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace ui {
 namespace {
@@ -89,13 +94,81 @@ BOOL WinHelp(DWORD_PTR, UINT command)
     return TRUE;
 }
 
+namespace {
+
+// What Qt logs while the QApplication comes up, held back until it is known whether a window
+// system was found: on success it goes to the handler that was in place, on failure the
+// program says in one line why no window can be shown.
+struct StartupLog {
+    QtMessageHandler previous = nullptr;
+    struct Held {
+        QtMsgType type;
+        std::string category;
+        QString message;
+    };
+    std::vector<Held> held;
+    std::vector<std::string> texts;
+    std::string program;
+};
+
+StartupLog* g_startupLog = nullptr;
+
+void holdStartupMessage(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    StartupLog& log = *g_startupLog;
+    log.texts.push_back(message.toStdString());
+    if (type != QtFatalMsg) {
+        log.held.push_back({type, context.category != nullptr ? context.category : "default", message});
+        return;
+    }
+    const char* display = std::getenv("DISPLAY");
+    const std::string line = log.program + ": " + WindowSystemFailure(log.texts, display) + "\n";
+    std::fputs(line.c_str(), stderr);
+    std::fflush(stderr);
+    // Qt would abort() next; nothing of the program has started, so leave at once.
+    std::_Exit(kNoWindowExitStatus);
+}
+
+std::string baseName(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+} // namespace
+
 int RunApplication(int argc, char** argv)
 {
-    static char fallbackName[] = "slotweave";
-    // QApplication keeps references to these for its whole life.
-    int qtArgc = 1;
-    char* qtArgv[] = {argc > 0 && argv != nullptr && argv[0] != nullptr ? argv[0] : fallbackName, nullptr};
-    QApplication qtApplication(qtArgc, qtArgv);
+    // The framework itself reads only the program's name from the command line.
+    return RunApplication(
+        std::vector<std::string>{argc > 0 && argv != nullptr && argv[0] != nullptr ? argv[0] : "slotweave"});
+}
+
+int RunApplication(std::vector<std::string> qtArguments)
+{
+    if (qtArguments.empty())
+        qtArguments.emplace_back("slotweave");
+    // QApplication keeps references to these for its whole life, and takes its own options out.
+    std::vector<char*> qtArgv;
+    for (std::string& argument : qtArguments)
+        qtArgv.push_back(argument.data());
+    qtArgv.push_back(nullptr);
+    int qtArgc = static_cast<int>(qtArguments.size());
+
+    StartupLog log;
+    log.program = baseName(qtArguments.front());
+    g_startupLog = &log;
+    log.previous = qInstallMessageHandler(holdStartupMessage);
+    QApplication qtApplication(qtArgc, qtArgv.data());
+    qInstallMessageHandler(log.previous);
+    g_startupLog = nullptr;
+    for (const StartupLog::Held& held : log.held) {
+        const QMessageLogContext context(nullptr, 0, nullptr, held.category.c_str());
+        if (log.previous != nullptr)
+            log.previous(held.type, context, held.message);
+        else
+            std::fprintf(stderr, "%s\n", qFormatLogMessage(held.type, context, held.message).toLocal8Bit().constData());
+    }
 
     Application* application = Application::instance();
     if (application == nullptr) {

@@ -10,7 +10,9 @@
 
 #include <QIcon>
 
+#include <string>
 #include <type_traits>
+#include <vector>
 
 namespace ui {
 
@@ -82,7 +84,13 @@ BOOL WinHelp(DWORD_PTR data, UINT command);
 // The program's entry into the framework: creates the QApplication (from the program's name
 // only, so that command-line arguments change nothing), then runs the application object's
 // start-up hook and, if it returns TRUE, the message loop. Returns the process exit code: 0
-// when the hook ends the program, 1 when there is no application object.
+// when the hook ends the program, 1 when there is no application object. When no window can
+// be shown (no display), the process says why in one line on standard error and exits with
+// kNoWindowExitStatus (see ui/window_system_failure.h).
 int RunApplication(int argc, char** argv);
+
+// The same, with `qtArguments` (the program's name first) given to Qt, which reads its own
+// options (-platform, -style ...) from them.
+int RunApplication(std::vector<std::string> qtArguments);
 
 } // namespace ui

@@ -70,7 +70,9 @@ TEST_F(StartupRun, EveryStepSucceedsWithTheRealDriverOnADump)
     testsupport::ScopedCurrentDir here(m_home.path());
     // The index tree as the sheet opens: each vendor with the number of its device nodes.
     std::vector<std::pair<std::string, int>> vendors;
+    std::string caption;
     const RunResult result = run({}, {}, [&](CSlotweaveDlg& sheet) {
+        caption = sheet.widget()->windowTitle().toStdString();
         ASSERT_EQ(sheet.GetActiveIndex(), 0);
         ASSERT_TRUE(sheet.GetPage(0)->IsKindOf("CIndex"));
         auto* tree = dynamic_cast<ui::TreeView*>(sheet.GetPage(0)->GetDlgItem(1040));
@@ -97,6 +99,7 @@ TEST_F(StartupRun, EveryStepSucceedsWithTheRealDriverOnADump)
     // order; the function of domain 1 reads as bus 256.
     EXPECT_TRUE(result.sheetShown);
     EXPECT_TRUE(result.startupHiddenWhileSheetUp);
+    EXPECT_EQ(caption, "Slotweave - cfgsnap_bus.txt") << "the caption names the saved bus";
     EXPECT_EQ(result.pageTitles,
               std::vector<std::string>({"&Index", "0:0:0", "0:1:0", "0:31:0", "0:31:3", "2:0:0", "2:0:1", "256:2:0"}));
     ASSERT_EQ(result.records.size(), 7u);
@@ -133,6 +136,9 @@ TEST_F(StartupRun, CancelledFileDialogReportsFileNotFoundOnTwoLines)
     const RunResult result = run();
 
     EXPECT_EQ(result.fileDialogInitialNames.size(), 1u);
+    EXPECT_EQ(result.fileDialogErrorBoxes,
+              std::vector<std::string>{"No file of this name\r\n" + (m_home.path() / "missing.sys").string()})
+        << "the user learns why the file dialog opens";
     EXPECT_EQ(result.ticks, std::vector<int>({1033, 1034}));
     EXPECT_EQ(result.errorBox, report(105, win32::ERROR_FILE_NOT_FOUND));
     EXPECT_EQ(result.greyed, std::set<int>({1035, 1040, 1036, 1037, 1038}));
@@ -155,6 +161,7 @@ TEST_F(StartupRun, UnacceptableChoiceReopensTheDialogUntilAGoodFile)
 
     ASSERT_EQ(result.fileDialogInitialNames.size(), 2u);
     EXPECT_EQ(result.fileDialogInitialNames[1], textFile) << "the dialog reopens on the last choice";
+    EXPECT_EQ(result.fileDialogErrorBoxes[1], "File is not an executable file\r\n" + textFile);
     EXPECT_EQ(result.ticks, kAllSteps);
     EXPECT_EQ(result.errorBox, "");
     EXPECT_EQ(result.pathEdit, driverImage("test_one_record.sys"));

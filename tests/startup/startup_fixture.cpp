@@ -90,6 +90,7 @@ RunResult StartupRunTest::run(std::function<void(int)> whenTicked, std::function
         if (auto* files = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
             files != nullptr && files->objectName() == ui::FileDialog::kObjectName && files->isVisible()) {
             result.fileDialogInitialNames.push_back(files->selectedFiles().value(0).toStdString());
+            result.fileDialogErrorBoxes.push_back(dialog.GetDlgItemText(1004));
             if (m_answers.empty()) {
                 ADD_FAILURE() << "unexpected file dialog";
                 files->reject();

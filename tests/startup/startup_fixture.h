@@ -35,6 +35,7 @@ struct RunResult {
     std::vector<std::string> pageTitles;
     std::vector<cfgsnap::ScanRecord> records;
     std::vector<std::string> fileDialogInitialNames;
+    std::vector<std::string> fileDialogErrorBoxes; // the error box while each file dialog was up
 };
 
 // One answer to the file dialog: the file to choose, or nothing to cancel it.

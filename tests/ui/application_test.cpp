@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
 
@@ -89,6 +90,22 @@ TEST(Application, StartUpRunsOnceWithTheGuiUpAndCommandLineArgumentsChangeNothin
     EXPECT_TRUE(application.hadGui);
     EXPECT_EQ(application.arguments, QStringList{QStringLiteral("slotweave")});
     EXPECT_EQ(QCoreApplication::instance(), nullptr); // torn down when the program ends
+}
+
+TEST(Application, QtArgumentsGivenToTheFrameworkReachQt)
+{
+    TestApplication application;
+    QString style;
+    Qt::LayoutDirection direction = Qt::LeftToRight;
+    application.body = [&] {
+        style = QApplication::style()->name();
+        direction = QGuiApplication::layoutDirection();
+    };
+    EXPECT_EQ(ui::RunApplication(std::vector<std::string>{"slotweave", "-style", "windows", "--reverse"}), 0);
+    EXPECT_EQ(application.startUps, 1);
+    EXPECT_EQ(style.toLower(), QStringLiteral("windows"));
+    EXPECT_EQ(direction, Qt::RightToLeft);
+    EXPECT_EQ(application.arguments, QStringList{QStringLiteral("slotweave")}) << "Qt takes its own options out";
 }
 
 TEST(Application, ATrueStartUpRunsTheMessageLoopUntilTheApplicationQuits)

@@ -1,0 +1,43 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#pragma once
+
+// The program's command line, read before any GUI exists so that --help, --version and a
+// mistyped option answer on a terminal without a display. Qt's own options are recognised and
+// handed on to Qt unchanged; everything else is ours.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace app {
+
+enum class CommandLineAction {
+    Run,     // start the program (with the saved bus, if one was named)
+    Help,    // print the usage on standard output, exit 0
+    Version, // print the version on standard output, exit 0
+    Refuse,  // print the error and the usage on standard error, exit 2
+};
+
+struct CommandLine {
+    CommandLineAction action = CommandLineAction::Run;
+    // The program's name followed by Qt's options, in the order given.
+    std::vector<std::string> qtArguments;
+    // The one file argument: a saved bus to serve instead of this machine's.
+    std::optional<std::string> savedBus;
+    // Why the command line was refused (action Refuse).
+    std::string error;
+};
+
+// Reads `arguments` (the program's name first, as main() receives them).
+[[nodiscard]] CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
+
+// The text for --help; `program` is the name the program was started by.
+[[nodiscard]] std::string UsageText(const std::string& program);
+
+// The text for --version.
+[[nodiscard]] std::string VersionText();
+
+// The exit status of a refused command line.
+inline constexpr int kUsageExitStatus = 2;
+
+} // namespace app

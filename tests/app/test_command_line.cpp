@@ -1,0 +1,82 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#include "app/command_line.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using app::CommandLineAction;
+using Args = std::vector<std::string>;
+
+struct LineCase {
+    const char* name;
+    Args arguments;
+    CommandLineAction action;
+    Args qtArguments;
+    std::optional<std::string> savedBus;
+};
+
+class CommandLineOf : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(CommandLineOf, IsReadAsLinuxProgramsReadTheirs)
+{
+    const app::CommandLine line = app::ParseCommandLine(GetParam().arguments);
+    EXPECT_EQ(line.action, GetParam().action) << line.error;
+    if (line.action == CommandLineAction::Run) {
+        EXPECT_EQ(line.qtArguments, GetParam().qtArguments);
+        EXPECT_EQ(line.savedBus, GetParam().savedBus);
+    }
+    EXPECT_EQ(line.error.empty(), line.action != CommandLineAction::Refuse);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CommandLineOf,
+    ::testing::Values(
+        LineCase{"NoArguments", {"slotweave"}, CommandLineAction::Run, {"slotweave"}, std::nullopt},
+        LineCase{"Help", {"slotweave", "--help"}, CommandLineAction::Help, {}, std::nullopt},
+        LineCase{"ShortHelp", {"slotweave", "-h"}, CommandLineAction::Help, {}, std::nullopt},
+        LineCase{"HelpAfterAFile", {"slotweave", "dump.txt", "--help"}, CommandLineAction::Help, {}, std::nullopt},
+        LineCase{"Version", {"slotweave", "--version"}, CommandLineAction::Version, {}, std::nullopt},
+        LineCase{
+            "OneFile", {"/usr/bin/slotweave", "dump.txt"}, CommandLineAction::Run, {"/usr/bin/slotweave"}, "dump.txt"},
+        LineCase{"TwoFiles", {"slotweave", "a.txt", "b.txt"}, CommandLineAction::Refuse, {}, std::nullopt},
+        LineCase{"UnknownLongOption", {"slotweave", "--frobnicate"}, CommandLineAction::Refuse, {}, std::nullopt},
+        LineCase{"UnknownShortOption", {"slotweave", "-x"}, CommandLineAction::Refuse, {}, std::nullopt},
+        LineCase{"FlagGivenAValue", {"slotweave", "-reverse=yes"}, CommandLineAction::Refuse, {}, std::nullopt},
+        LineCase{"QtOptionWithoutItsValue", {"slotweave", "-style"}, CommandLineAction::Refuse, {}, std::nullopt},
+        LineCase{"QtOptionsPassOnInOrder",
+                 {"slotweave", "-platform", "offscreen", "--style", "fusion", "-reverse", "dump.txt"},
+                 CommandLineAction::Run,
+                 {"slotweave", "-platform", "offscreen", "--style", "fusion", "-reverse"},
+                 "dump.txt"},
+        LineCase{"QtValueAttached",
+                 {"slotweave", "-style=windows", "-qwindowgeometry", "640x480+0+0"},
+                 CommandLineAction::Run,
+                 {"slotweave", "-style=windows", "-qwindowgeometry", "640x480+0+0"},
+                 std::nullopt},
+        LineCase{"QtValueThatLooksLikeAnOption",
+                 {"slotweave", "-qwindowtitle", "-x-"},
+                 CommandLineAction::Run,
+                 {"slotweave", "-qwindowtitle", "-x-"},
+                 std::nullopt},
+        LineCase{"DashAloneIsAFile", {"slotweave", "-"}, CommandLineAction::Run, {"slotweave"}, "-"},
+        LineCase{
+            "FileAfterDoubleDash", {"slotweave", "--", "--help"}, CommandLineAction::Run, {"slotweave"}, "--help"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CommandLineText, UsageNamesTheProgramAndEveryOption)
+{
+    const std::string usage = app::UsageText("slotweave");
+    EXPECT_EQ(usage.rfind("Usage: slotweave [OPTION]... [DUMP-FILE]\n", 0), 0u);
+    for (const char* word : {"--help", "--version", "-platform", "slotweave(1)"})
+        EXPECT_NE(usage.find(word), std::string::npos) << word;
+    EXPECT_EQ(app::VersionText(), "slotweave " SLOTWEAVE_VERSION "\n");
+}
+
+TEST(CommandLineText, RefusalSaysWhat)
+{
+    EXPECT_EQ(app::ParseCommandLine({"slotweave", "--frobnicate"}).error, "unknown option '--frobnicate'");
+    EXPECT_EQ(app::ParseCommandLine({"slotweave", "a", "b"}).error, "only one saved bus can be shown at a time: 'b'");
+}
+
+} // namespace

@@ -1,0 +1,30 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#include "browser/saved_bus_caption.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct CaptionCase {
+    const char* name;
+    const char* dumpPath;
+    const char* expected;
+};
+
+class SavedBusCaptionOf : public ::testing::TestWithParam<CaptionCase> {};
+
+TEST_P(SavedBusCaptionOf, NamesTheFileOnly)
+{
+    EXPECT_EQ(SavedBusCaption("Slotweave", GetParam().dumpPath), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, SavedBusCaptionOf,
+    ::testing::Values(CaptionCase{"LiveBus", nullptr, "Slotweave"}, CaptionCase{"EmptySetting", "", "Slotweave"},
+                      CaptionCase{"BareName", "dump.txt", "Slotweave - dump.txt"},
+                      CaptionCase{"AbsolutePath", "/home/ana/buses/dump.txt", "Slotweave - dump.txt"},
+                      CaptionCase{"RelativePath", "buses/lab 3.txt", "Slotweave - lab 3.txt"},
+                      CaptionCase{"TrailingSlash", "/tmp/buses/", "Slotweave - buses"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
