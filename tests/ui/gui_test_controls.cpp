@@ -102,7 +102,8 @@ TEST(Edit, ReportsEveryChangeAtOnceTheProgramsIncluded)
         dialog.line.SetFocus();
         QTest::keyClick(dialog.line.widget(), Qt::Key_X);
         dialog.lines.SetWindowText("first\r\nsecond");
-        const std::vector<std::string> expected{"line CFGSNAP.sys", "line CFGSNAP.sys", "line CFGSNAP.sysx",
+        // A text the program sets leaves the cursor before its first character.
+        const std::vector<std::string> expected{"line CFGSNAP.sys", "line CFGSNAP.sys", "line xCFGSNAP.sys",
                                                 "lines first\r\nsecond"};
         EXPECT_EQ(dialog.events, expected);
         dialog.EndDialog(ui::IDOK);

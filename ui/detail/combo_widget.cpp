@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 
 #include <algorithm>
@@ -40,6 +41,13 @@ ComboWidget::ComboWidget(QWidget* parent, bool withEdit, bool sorted) : QComboBo
             if (m_sink)
                 m_sink(CBN_EDITCHANGE);
         });
+        // QComboBox takes the field's text as a choice when the field loses the focus or takes
+        // Enter, if it matches an item. Only a choice from the list is one: typed text stays text.
+        disconnect(lineEdit(), &QLineEdit::editingFinished, this, nullptr);
+        disconnect(lineEdit(), &QLineEdit::returnPressed, this, nullptr);
+        // A chosen item's text shows in the field from its first character, as the program's
+        // texts do in any edit field.
+        connect(this, &QComboBox::currentIndexChanged, this, [this] { showFieldFromStart(); });
     }
     auto* delegate = new FixedHeightDelegate(*this);
     delegate->setParent(this);
@@ -50,6 +58,18 @@ ComboWidget::ComboWidget(QWidget* parent, bool withEdit, bool sorted) : QComboBo
             m_sink(CBN_SELENDOK);
         }
     });
+}
+
+void ComboWidget::showFieldFromStart()
+{
+    QLineEdit* field = lineEdit();
+    if (field == nullptr)
+        return;
+    const auto length = static_cast<int>(field->text().size());
+    if (field->hasSelectedText() && field->selectedText().size() == length)
+        field->setSelection(length, -length); // still all selected, the cursor at the start
+    else
+        field->setCursorPosition(0);
 }
 
 int ComboWidget::itemHeight() const
@@ -70,6 +90,12 @@ void ComboWidget::showPopup()
         m_sink(CBN_DROPDOWN);
     const int listRoom = m_fullHeight - height();
     setMaxVisibleItems(std::max(1, listRoom / std::max(1, itemHeight())));
+    // The list may be wider than the control, never narrower than its longest item.
+    QAbstractItemView* list = view();
+    int needed = list->sizeHintForColumn(0) + 2 * list->frameWidth();
+    if (count() > maxVisibleItems())
+        needed += list->verticalScrollBar()->sizeHint().width();
+    list->setMinimumWidth(needed);
     QComboBox::showPopup();
 }
 

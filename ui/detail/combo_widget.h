@@ -28,6 +28,8 @@ public:
     [[nodiscard]] int fullHeight() const { return m_fullHeight; }
 
     void showPopup() override;
+    // Scrolls the edit field back to its first character.
+    void showFieldFromStart();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -209,7 +209,7 @@ private:
             else if (has(control.style, ES_CENTER))
                 line->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
             line->setReadOnly(has(control.style, res::ES_READONLY));
-            line->setText(textOf(control));
+            line->setTextFromStart(textOf(control));
             line->setChangeSink([sink = m_sinks.command, line, id] { sink(line, id, EN_CHANGE); });
             widget = line;
         }

@@ -15,9 +15,17 @@ LineEdit::LineEdit(QWidget* parent) : QLineEdit(parent)
     });
 }
 
-void LineEdit::setProgramText(const QString& text)
+void LineEdit::setTextFromStart(const QString& text)
 {
     setText(text);
+    // QLineEdit leaves the cursor after the last character and so scrolls a long text to its
+    // end; an edit control given a text shows its beginning.
+    setCursorPosition(0);
+}
+
+void LineEdit::setProgramText(const QString& text)
+{
+    setTextFromStart(text);
     if (m_sink)
         m_sink();
 }

@@ -28,8 +28,11 @@ class LineEdit : public QLineEdit {
 public:
     explicit LineEdit(QWidget* parent);
     void setChangeSink(ChangeSink sink) { m_sink = std::move(sink); }
-    // The program's text: set and reported once, also when it equals the text shown.
+    // The program's text: set and reported once, also when it equals the text shown. Like any
+    // text the program gives an edit, it shows from its first character.
     void setProgramText(const QString& text);
+    // Sets the text without reporting it (the template's), shown from its first character.
+    void setTextFromStart(const QString& text);
 
 private:
     ChangeSink m_sink;

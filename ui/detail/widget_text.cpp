@@ -1,5 +1,6 @@
 #include "ui/detail/widget_text.h"
 
+#include "ui/detail/combo_widget.h"
 #include "ui/detail/control_widgets.h"
 
 #include <QAbstractButton>
@@ -59,6 +60,7 @@ void setWidgetText(QWidget& widget, const QString& text)
         textEdit->setProgramText(fromWindowLines(text));
     } else if (auto* edit = qobject_cast<QLineEdit*>(&widget)) {
         edit->setText(text);
+        edit->setCursorPosition(0);
     } else if (auto* button = qobject_cast<QAbstractButton*>(&widget)) {
         button->setText(text);
     } else if (auto* label = qobject_cast<QLabel*>(&widget)) {
@@ -66,8 +68,12 @@ void setWidgetText(QWidget& widget, const QString& text)
     } else if (auto* group = qobject_cast<QGroupBox*>(&widget)) {
         group->setTitle(text);
     } else if (auto* combo = qobject_cast<QComboBox*>(&widget)) {
-        if (combo->isEditable())
+        if (auto* own = dynamic_cast<ComboWidget*>(combo); own != nullptr && own->isEditable()) {
+            own->setEditText(text);
+            own->showFieldFromStart();
+        } else if (combo->isEditable()) {
             combo->setEditText(text);
+        }
     } else {
         widget.setProperty(kTextProperty, text);
     }
