@@ -1,16 +1,11 @@
 #include "browser/data_display.h"
 
+#include "browser/data_display_colour.h"
 #include "browser/dump_line.h"
 
 #include "ui/device_context.h"
 
 #include <QAccessible>
-
-namespace {
-
-constexpr ui::COLORREF kOffsetColour = ui::RGB(0, 0, 255);
-
-} // namespace
 
 int CDataDisplay::AddValue(std::uint32_t value)
 {
@@ -60,7 +55,8 @@ void CDataDisplay::DrawItem(const ui::DrawItemStruct& item)
         m_offsetWidth = dc.GetTextExtent(browser::kOffsetColumnSample).cx;
 
     const std::string offset = browser::DumpOffsetText(item.itemID);
-    dc.SetTextColor(kOffsetColour);
+    // Blue, unless the window colour is too dark to read it on: then a lighter blue.
+    dc.SetTextColor(browser::OffsetColour(ui::GetSysColor(ui::COLOR_WINDOW)));
     dc.TextOut(m_offsetWidth - dc.GetTextExtent(offset).cx, item.rcItem.top, offset);
 
     dc.SetTextColor(dataColour);

@@ -21,7 +21,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
@@ -369,6 +371,85 @@ TEST(CDataDisplay, AFocusChangeRequestDrawsOnlyTheFocusRectangle)
         ASSERT_EQ(device.outlines.size(), 1u);
         EXPECT_TRUE(QRectF(ui::toQRect(item.rcItem)).contains(device.outlines[0]));
     });
+}
+
+} // namespace
+
+namespace {
+
+// Makes `palette` the application's for the scope of one test.
+class ScopedPalette {
+public:
+    explicit ScopedPalette(const QPalette& palette) : m_saved(QApplication::palette())
+    {
+        QApplication::setPalette(palette);
+    }
+    ~ScopedPalette() { QApplication::setPalette(m_saved); }
+    ScopedPalette(const ScopedPalette&) = delete;
+    ScopedPalette& operator=(const ScopedPalette&) = delete;
+
+private:
+    QPalette m_saved;
+};
+
+double contrast(const QColor& a, const QColor& b)
+{
+    const auto luminance = [](const QColor& c) {
+        const auto linear = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+    };
+    const double x = luminance(a);
+    const double y = luminance(b);
+    return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+}
+
+TEST(CDataDisplay, OffsetsArePureBlueOnALightWindowAndAReadableBlueOnADarkOne)
+{
+    struct Case {
+        const char* what;
+        QColor window;
+        QColor text;
+        bool pureBlue;
+    };
+    const Case cases[] = {
+        {"light", QColor(255, 255, 255), QColor(0, 0, 0), true},
+        {"light grey", QColor(192, 192, 192), QColor(0, 0, 0), true},
+        {"dark", QColor(53, 53, 53), QColor(230, 230, 230), false},
+        {"black", QColor(0, 0, 0), QColor(255, 255, 255), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QPalette palette = QApplication::palette();
+        for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+            palette.setColor(group, QPalette::Base, c.window);
+            palette.setColor(group, QPalette::Text, c.text);
+        }
+        ScopedPalette scoped(palette);
+        DumpDialog dialog;
+        browser_test::runWhileUp(dialog, [&] {
+            dialog.dump.AddValue(0x41);
+            dialog.dump.AddValue(0x42);
+            const Drawing drawing = render(dialog.dump);
+            // The lines stand on the window colour.
+            bool onWindow = false;
+            for (const RecordedFill& fill : drawing.fills)
+                onWindow = onWindow || fill.color == c.window;
+            EXPECT_TRUE(onWindow);
+            const std::vector<Line> lines = linesOf(drawing);
+            ASSERT_EQ(lines.size(), 2u);
+            for (const Line& line : lines) {
+                ASSERT_TRUE(line.offset);
+                const QColor offset = line.offset->color;
+                EXPECT_GE(contrast(offset, c.window), 4.5) << offset.name().toStdString();
+                if (c.pureBlue) {
+                    EXPECT_EQ(offset, QColor(0, 0, 255));
+                }
+                EXPECT_EQ(offset.blue(), 255) << "still a blue";
+                EXPECT_EQ(offset.red(), offset.green());
+                EXPECT_EQ(line.data->color, c.text);
+            }
+        });
+    }
 }
 
 } // namespace
