@@ -1,10 +1,80 @@
 #include "ui/detail/control_widgets.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QKeyEvent>
 
 #include <algorithm>
+#include <mutex>
 
 namespace ui::detail {
+namespace {
+
+// Qt tells assistive technology that a checkable button outside Qt's own exclusive groups is a
+// check box, and its toggle action flips the check without a click: a radio button of a
+// template group would then be left checked beside another, with no BN_CLICKED sent.
+class RadioButtonAccessible : public QAccessibleWidget {
+public:
+    explicit RadioButtonAccessible(RadioButtonWidget* button) : QAccessibleWidget(button, QAccessible::RadioButton) {}
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.checkable = true;
+        state.checked = button()->isChecked();
+        return state;
+    }
+
+    QString text(QAccessible::Text kind) const override
+    {
+        if (kind != QAccessible::Name || !widget()->accessibleName().isEmpty())
+            return QAccessibleWidget::text(kind);
+        // The text without its mnemonic mark; "&&" stands for "&".
+        const QString text = button()->text();
+        QString name;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (text[i] == QLatin1Char('&') && i + 1 < text.size())
+                ++i;
+            name += text[i];
+        }
+        return name;
+    }
+
+    QStringList actionNames() const override
+    {
+        return QStringList{pressAction(), toggleAction()} + QAccessibleWidget::actionNames();
+    }
+
+    void doAction(const QString& action) override
+    {
+        if (action != pressAction() && action != toggleAction()) {
+            QAccessibleWidget::doAction(action);
+            return;
+        }
+        // Choosing a radio button is a click on it, whatever the action is called; a checked one
+        // stays checked, as a click leaves it.
+        if (widget()->isEnabled())
+            button()->click();
+    }
+
+private:
+    [[nodiscard]] RadioButtonWidget* button() const { return static_cast<RadioButtonWidget*>(widget()); }
+};
+
+QAccessibleInterface* radioButtonAccessible(const QString&, QObject* object)
+{
+    auto* button = dynamic_cast<RadioButtonWidget*>(object);
+    // Qt's accessibility cache owns the interface.
+    return button != nullptr ? new RadioButtonAccessible(button) : nullptr;
+}
+
+void installRadioButtonAccessible()
+{
+    static std::once_flag installed;
+    std::call_once(installed, [] { QAccessible::installFactory(&radioButtonAccessible); });
+}
+
+} // namespace
 
 LineEdit::LineEdit(QWidget* parent) : QLineEdit(parent)
 {
@@ -87,6 +157,12 @@ RadioButtonWidget::RadioButtonWidget(const QString& text, QWidget* parent, bool 
     // The group is the template's, not whichever radio buttons happen to share a parent.
     setAutoExclusive(false);
     m_group->push_back(this);
+    installRadioButtonAccessible();
+    // Setting the text while QRadioButton was being built already made Qt's interface, before
+    // this object was a RadioButtonWidget: let the next query make ours.
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(this);
+    if (face != nullptr && face->role() != QAccessible::RadioButton)
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(face));
 }
 
 void RadioButtonWidget::nextCheckState()

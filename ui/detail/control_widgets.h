@@ -70,6 +70,8 @@ private:
 
 // A radio button of a template group: the buttons from one with the group mark up to the
 // next control with it. An automatic one, when clicked, is checked and clears the others.
+// Assistive technology sees a radio button whose actions click it, so that choosing one by any
+// means (mouse, keyboard, an accessibility action) clears the others and notifies the parent.
 class RadioButtonWidget : public QRadioButton {
 public:
     using Group = std::vector<QPointer<RadioButtonWidget>>;
