@@ -18,7 +18,9 @@ std::optional<std::string> LoadString(unsigned id)
 QIcon LoadIcon(unsigned id)
 {
     QIcon icon;
-    for (const int size : {32, 16}) {
+    // Every size the icon is drawn at, so that each place it shows (title bar, task switcher,
+    // dock) picks a drawn image rather than a scaled one.
+    for (const int size : {256, 128, 64, 48, 32, 24, 22, 16}) {
         const QString path = QStringLiteral(":/icons/%1-%2.png").arg(id).arg(size);
         if (QFile::exists(path))
             icon.addFile(path, QSize(size, size));

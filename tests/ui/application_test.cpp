@@ -181,8 +181,11 @@ TEST(Application, IconsComeThroughTheApplicationObjectWithTheirSizes)
     TestApplication application;
     application.body = [&] {
         const QIcon app = application.LoadIcon(128);
-        EXPECT_TRUE(app.availableSizes().contains(QSize(32, 32)));
-        EXPECT_TRUE(app.availableSizes().contains(QSize(16, 16)));
+        // Drawn at every size the desktop's icon theme uses, 16 to 256 pixels.
+        for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+            EXPECT_TRUE(app.availableSizes().contains(QSize(size, size))) << size;
+            EXPECT_EQ(app.pixmap(size).size(), QSize(size, size)) << size;
+        }
         EXPECT_EQ(application.LoadIcon(130).availableSizes(), QList<QSize>{QSize(32, 32)});
         EXPECT_TRUE(application.LoadIcon(4711).isNull());
     };
