@@ -1,21 +1,20 @@
 #include "cfgsnap/bus_reader.h"
 
+#include "cfgsnap/dump_file.h"
+
 #include "platform/win32_errors.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <csetjmp>
 #include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <tuple>
 #include <utility>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 extern "C" {
 #include <pci/pci.h>
@@ -30,10 +29,17 @@ constexpr int kDeviceSpecificSize = static_cast<int>(kConfigSpaceSize - kDeviceS
 // libpci reports a fatal error through a hook that must not return; its default ends the
 // process. Ours jumps back to the step that called into the library, which then fails.
 thread_local std::jmp_buf* t_errorJump = nullptr;
+// What the library said when it gave up, and the errno of the call that failed, for the report.
+thread_local char t_errorText[256];
+thread_local int t_errorErrno = 0;
 
 [[noreturn]] void OnLibraryError(char* format, ...)
 {
-    (void)format;
+    t_errorErrno = errno;
+    std::va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(t_errorText, sizeof t_errorText, format, arguments);
+    va_end(arguments);
     // Every library call that can report an error runs inside RunGuarded.
     if (t_errorJump == nullptr)
         std::abort();
@@ -42,8 +48,24 @@ thread_local std::jmp_buf* t_errorJump = nullptr;
 
 void OnLibraryWarning(char* format, ...)
 {
-    // Warnings concern single functions, which then read as missing or short.
+    // Warnings concern single functions, which then read as missing or short; the errno of the
+    // failed call stays for the caller to judge.
     (void)format;
+}
+
+// A failure that says nothing about one function but about this process: the scan as a whole
+// fails with it rather than leaving functions out.
+std::uint32_t ProcessFailure(int error)
+{
+    switch (error) {
+    case EMFILE:
+    case ENFILE:
+        return win32::ERROR_TOO_MANY_OPEN_FILES;
+    case ENOMEM:
+        return win32::ERROR_NOT_ENOUGH_MEMORY;
+    default:
+        return 0;
+    }
 }
 
 using LibraryStep = void (*)(pci_access* access, void* data);
@@ -74,52 +96,18 @@ struct ReadRequest {
     pci_dev* device;
     ScanRecord* record;
     bool headerRead;
+    int headerErrno;
 };
 
 void ReadConfigSpace(pci_access*, void* data)
 {
     auto* request = static_cast<ReadRequest*>(data);
     std::uint8_t* space = request->record->configSpace;
+    errno = 0;
     request->headerRead = pci_read_block(request->device, 0, space, kHeaderSize) != 0;
+    request->headerErrno = errno;
     if (request->headerRead && !pci_read_block(request->device, kHeaderSize, space + kHeaderSize, kDeviceSpecificSize))
         std::memset(space + kHeaderSize, 0, kDeviceSpecificSize);
-}
-
-std::string FolderOf(const std::string& path)
-{
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash == 0 ? 1 : slash);
-}
-
-bool IsFolder(const std::string& path)
-{
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-// The dump must be a readable file; libpci would only say that it is not, without a reason
-// the caller can report.
-std::uint32_t CheckDumpFile(const char* path)
-{
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        switch (errno) {
-        case ENOENT:
-            return FolderOf(path).empty() || IsFolder(FolderOf(path)) ? win32::ERROR_FILE_NOT_FOUND
-                                                                      : win32::ERROR_PATH_NOT_FOUND;
-        case ENOTDIR:
-            return win32::ERROR_PATH_NOT_FOUND;
-        case EACCES:
-        case EPERM:
-            return win32::ERROR_ACCESS_DENIED;
-        default:
-            return win32::ERROR_INVALID_DATA;
-        }
-    }
-    struct stat info {};
-    const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-    ::close(fd);
-    return regular ? 0 : win32::ERROR_ACCESS_DENIED;
 }
 
 struct Address {
@@ -138,30 +126,38 @@ BusScan ReadBus(const char* dumpPath)
 {
     BusScan scan;
     if (dumpPath != nullptr) {
-        scan.error = CheckDumpFile(dumpPath);
-        if (scan.error != 0)
-            return scan;
+        DumpFile dump = ReadDumpFile(dumpPath);
+        scan.records = std::move(dump.records);
+        scan.error = dump.error;
+        scan.reason = std::move(dump.reason);
+        return scan;
     }
 
     std::unique_ptr<pci_access, AccessCloser> access(pci_alloc());
     access->error = OnLibraryError;
     access->warning = OnLibraryWarning;
-    if (dumpPath != nullptr) {
-        access->method = PCI_ACCESS_DUMP;
-        pci_set_param(access.get(), const_cast<char*>("dump.name"), const_cast<char*>(dumpPath));
-    }
+    t_errorErrno = 0;
+    t_errorText[0] = '\0';
     if (!RunGuarded(access.get(), InitAndScan, nullptr)) {
-        // A dump that libpci cannot parse, or no way at all to reach a live bus.
-        scan.error = dumpPath != nullptr ? win32::ERROR_INVALID_DATA : win32::ERROR_NOT_SUPPORTED;
+        const std::uint32_t failure = ProcessFailure(t_errorErrno);
+        scan.error = failure != 0 ? failure : win32::ERROR_NOT_SUPPORTED;
+        scan.reason = std::string("the live bus: ") + t_errorText;
         return scan;
     }
 
     std::vector<std::pair<Address, ScanRecord>> functions;
     for (pci_dev* device = access->devices; device != nullptr; device = device->next) {
         ScanRecord record{};
-        ReadRequest request{device, &record, false};
-        if (!RunGuarded(access.get(), ReadConfigSpace, &request) || !request.headerRead)
+        ReadRequest request{device, &record, false, 0};
+        if (!RunGuarded(access.get(), ReadConfigSpace, &request) || !request.headerRead) {
+            if (const std::uint32_t failure = ProcessFailure(request.headerErrno); failure != 0) {
+                scan.error = failure;
+                scan.reason = "the live bus: a function's configuration space could not be opened: " +
+                              std::string(std::strerror(request.headerErrno));
+                return scan;
+            }
             continue;
+        }
         const Address address{device->domain, device->bus, device->dev, device->func};
         record.slotNumber = MakeSlotNumber(address.device, address.function);
         record.busNumber = static_cast<std::uint32_t>(address.domain) * 256u + address.bus;

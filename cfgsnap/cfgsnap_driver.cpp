@@ -2,12 +2,14 @@
 // one ScanRecord per PCI function. The first request reads the whole bus (the dump file that
 // CFGSNAP_DUMP names, or the live bus) and answers with its first function; each next
 // request answers with the following one, and FALSE with ERROR_NO_MORE_ITEMS at the end.
+// When the first request fails, a third request tells why in words.
 
 #include "cfgsnap/bus_reader.h"
 #include "cfgsnap/cfgsnap_ioctl.h"
 #include "platform/kernel_driver_abi.h"
 #include "platform/win32_errors.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -22,6 +24,7 @@ namespace {
 struct Enumeration {
     std::vector<cfgsnap::ScanRecord> records;
     std::size_t next = 0;
+    std::string failure; // why the last first request failed, if the reader said
 };
 
 const char* DumpPath()
@@ -43,16 +46,31 @@ SlotweaveStatus ScanFirst(Enumeration& enumeration, void* output, std::uint32_t*
 {
     enumeration = Enumeration{};
     cfgsnap::BusScan scan = cfgsnap::ReadBus(DumpPath());
-    if (scan.error != 0)
+    if (scan.error != 0) {
+        enumeration.failure = std::move(scan.reason);
         return scan.error;
+    }
     enumeration.records = std::move(scan.records);
     return Deliver(enumeration, output, bytesReturned);
+}
+
+SlotweaveStatus FailureText(const Enumeration& enumeration, void* output, std::uint32_t outputSize,
+                            std::uint32_t* bytesReturned)
+{
+    if (enumeration.failure.empty())
+        return win32::ERROR_NO_MORE_ITEMS;
+    const std::size_t size = std::min<std::size_t>(enumeration.failure.size(), outputSize);
+    std::memcpy(output, enumeration.failure.data(), size);
+    *bytesReturned = static_cast<std::uint32_t>(size);
+    return 0;
 }
 
 SlotweaveStatus DeviceControl(void* context, std::uint32_t code, const void*, std::uint32_t, void* output,
                               std::uint32_t outputSize, std::uint32_t* bytesReturned)
 {
     auto& enumeration = *static_cast<Enumeration*>(context);
+    if (code == cfgsnap::IOCTL_SCAN_FAILURE_TEXT)
+        return FailureText(enumeration, output, outputSize, bytesReturned);
     if (code != cfgsnap::IOCTL_SCAN_FIRST && code != cfgsnap::IOCTL_SCAN_NEXT)
         return win32::ERROR_INVALID_FUNCTION;
     if (outputSize < sizeof(cfgsnap::ScanRecord))

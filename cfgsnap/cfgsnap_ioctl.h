@@ -15,6 +15,11 @@ inline constexpr const char* kDeviceName = "CFGSNAP";
 // Device type 0xA410, function 0xB11 / 0xB12, buffered, read and write access.
 inline constexpr std::uint32_t IOCTL_SCAN_FIRST = 0xA410EC44;
 inline constexpr std::uint32_t IOCTL_SCAN_NEXT = 0xA410EC48;
+// Function 0xB20, same layout: why the last first request failed, as text (no terminating NUL,
+// cut to the buffer). FALSE with ERROR_NO_MORE_ITEMS when that request did not fail or the
+// driver has nothing to say about it. The Win32 code alone cannot tell which line of a saved
+// bus is wrong.
+inline constexpr std::uint32_t IOCTL_SCAN_FAILURE_TEXT = 0xA410EC80;
 
 inline constexpr std::size_t kConfigSpaceSize = 256;
 // Offsets 0x40-0xFF of configuration space: what the caller clears before every request.

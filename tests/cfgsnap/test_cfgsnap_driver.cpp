@@ -193,7 +193,7 @@ INSTANTIATE_TEST_SUITE_P(
     Dumps, CfgsnapBadDump,
     ::testing::Values(BadDumpCase{"MissingFile", Fixture("no_such_dump.txt"), ERROR_FILE_NOT_FOUND},
                       BadDumpCase{"MissingFolder", Fixture("no_such_folder/dump.txt"), ERROR_PATH_NOT_FOUND},
-                      BadDumpCase{"Folder", Fixture(""), ERROR_ACCESS_DENIED},
+                      BadDumpCase{"Folder", Fixture(""), ERROR_DIRECTORY},
                       BadDumpCase{"MalformedHexLine", Fixture("cfgsnap_malformed.txt"), ERROR_INVALID_DATA},
                       BadDumpCase{"BinaryFile", (testsupport::BinDir() / "CFGSNAP.sys").string(), ERROR_INVALID_DATA},
                       BadDumpCase{"NoFunctions", Fixture("cfgsnap_no_functions.txt"), ERROR_NO_MORE_ITEMS}),

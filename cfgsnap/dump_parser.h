@@ -1,0 +1,71 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#pragma once
+
+// A strict, streaming reader of the saved buses that `lspci -x`, `-xxx` and `-xxxx` write.
+// Each function is an address line ("[dddd:]bb:dd.f name"), optionally followed by the
+// indented detail lines of `lspci -v`, then its configuration space as lines of 16 bytes at
+// offsets 00, 10, 20 ... in order, 64, 128, 256 or 4096 bytes in all, and a blank line.
+// Anything else is refused with the line it was found on and what is wrong with it, so a
+// damaged file is never shown as a bus that looks real.
+
+#include "cfgsnap/cfgsnap_ioctl.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace cfgsnap {
+
+struct DumpRefusal {
+    std::uint32_t error = 0; // Win32 code
+    std::uint64_t line = 0;  // 1-based; 0 when the refusal concerns the whole file
+    std::string what;
+};
+
+class DumpParser {
+public:
+    // Far more than any line lspci writes (the longest are names of a few hundred characters),
+    // and a bound on what one line can make the reader hold.
+    static constexpr std::size_t kMaxLineLength = 4096;
+
+    // The next bytes of the file, split anywhere. Returns false once the dump is refused.
+    bool feed(std::string_view bytes);
+
+    // The end of the file. Returns false when the dump is refused (an unfinished function,
+    // a duplicate address, no function at all).
+    bool finish();
+
+    [[nodiscard]] const std::optional<DumpRefusal>& refusal() const { return m_refusal; }
+
+    // The records in ascending order of domain, bus, device and function, once finish() has
+    // accepted the dump. Bytes that the dump does not give stay zero.
+    [[nodiscard]] std::vector<ScanRecord> takeRecords();
+
+private:
+    struct Function {
+        std::uint64_t key;       // domain, bus, device, function, in that order of weight
+        std::uint64_t firstLine; // its address line
+        ScanRecord record;
+    };
+
+    bool takeLine(std::string_view line);
+    bool addressLine(std::string_view line);
+    bool bytesLine(std::string_view line);
+    bool endFunction();
+    bool refuse(std::uint32_t error, std::uint64_t line, std::string what);
+
+    std::optional<DumpRefusal> m_refusal;
+    std::string m_partial; // the start of a line split across two feeds
+    std::uint64_t m_line = 0;
+    std::vector<Function> m_functions;
+    bool m_inFunction = false; // after an address line, before the blank line that ends it
+    std::size_t m_bytes = 0;   // configuration bytes read of the current function
+    bool m_finished = false;
+};
+
+// "dddd:bb:dd.f", as lspci writes an address with its domain.
+std::string FormatAddress(std::uint64_t key);
+
+} // namespace cfgsnap
