@@ -61,7 +61,10 @@ private:
 
     // The scan of state 4: the index page and one device page per record go into the sheet.
     // FALSE when the first request fails; the sheet then has no page.
-    win32::BOOL ScanBus(win32::HANDLE device, cfgsnap::ScanRecord& buffer, CSlotweaveDlg& sheet, CIndex& indexPage);
+    // FALSE when the first request fails, with the last error kept and the driver's own words
+    // for the failure, if it has any, in `failureDetail`.
+    win32::BOOL ScanBus(win32::HANDLE device, cfgsnap::ScanRecord& buffer, CSlotweaveDlg& sheet, CIndex& indexPage,
+                        std::string& failureDetail);
 
     ui::Button m_exit;
     ui::CheckBox m_stepOpenManager;

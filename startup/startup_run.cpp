@@ -21,6 +21,7 @@
 #include "startup/startup_ids.h"
 #include "ui/resources.h"
 
+#include <algorithm>
 #include <cstring>
 
 using namespace win32;
@@ -59,9 +60,24 @@ std::string PageCaption(const cfgsnap::ScanRecord& record)
                                static_cast<int>(cfgsnap::FunctionNumber(record.slotNumber)));
 }
 
+// The driver's words for a failed first request (which line of a saved bus is wrong, say); empty
+// when it has none. The last error of the failed request is kept for the report.
+std::string ScanFailureText(HANDLE device)
+{
+    const DWORD error = GetLastError();
+    char text[1024];
+    DWORD returned = 0;
+    std::string detail;
+    if (DeviceIoControl(device, cfgsnap::IOCTL_SCAN_FAILURE_TEXT, nullptr, 0, text, sizeof text, &returned, nullptr))
+        detail.assign(text, std::min<DWORD>(returned, sizeof text));
+    SetLastError(error);
+    return detail;
+}
+
 } // namespace
 
-BOOL CPCIStartup::ScanBus(HANDLE device, cfgsnap::ScanRecord& buffer, CSlotweaveDlg& sheet, CIndex& indexPage)
+BOOL CPCIStartup::ScanBus(HANDLE device, cfgsnap::ScanRecord& buffer, CSlotweaveDlg& sheet, CIndex& indexPage,
+                          std::string& failureDetail)
 {
     m_stepScan.SetCheck(ui::BST_CHECKED);
     m_progress.SetRange(0, 3);
@@ -70,8 +86,10 @@ BOOL CPCIStartup::ScanBus(HANDLE device, cfgsnap::ScanRecord& buffer, CSlotweave
 
     DWORD returned = 0;
     ClearDeviceSpecificBytes(buffer);
-    if (!DeviceIoControl(device, cfgsnap::IOCTL_SCAN_FIRST, nullptr, 0, &buffer, sizeof buffer, &returned, nullptr))
+    if (!DeviceIoControl(device, cfgsnap::IOCTL_SCAN_FIRST, nullptr, 0, &buffer, sizeof buffer, &returned, nullptr)) {
+        failureDetail = ScanFailureText(device);
         return FALSE;
+    }
 
     sheet.AddPage(&indexPage);
     for (;;) {
@@ -97,6 +115,7 @@ ui::LRESULT CPCIStartup::OnRun(ui::WPARAM, ui::LPARAM)
     ui::UINT errorMessageId = 0;
     DWORD lastError = 0;
     std::string errorDetail;
+    std::string scanFailure;
     SC_HANDLE manager = nullptr;
     HANDLE device = INVALID_HANDLE_VALUE;
     cfgsnap::ScanRecord buffer{};
@@ -166,8 +185,9 @@ ui::LRESULT CPCIStartup::OnRun(ui::WPARAM, ui::LPARAM)
             break;
 
         case kScan:
-            if (!ScanBus(device, buffer, sheet, indexPage)) {
+            if (!ScanBus(device, buffer, sheet, indexPage, scanFailure)) {
                 fail(kStringNoDevices);
+                errorDetail = scanFailure;
                 resumeState = kCloseDevice;
             } else {
                 state = kCloseDevice;

@@ -1,0 +1,80 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// A scan that fails says what happened: the real driver on saved buses that it refuses, its
+// reason on the error box's detail line, and the run ending cleanly.
+
+#include "tests/startup/startup_fixture.h"
+
+#include "platform/service_manager_testing.h"
+#include "platform/win32_errors.h"
+#include "res/string_table.h"
+
+#include <fstream>
+
+#include <sys/stat.h>
+
+using namespace startuptest;
+
+namespace {
+
+class ScanFailure : public StartupRunTest {
+protected:
+    // Runs the real driver, found under its default name, on the saved bus `dump`.
+    RunResult runOnDump(const std::string& dump)
+    {
+        testsupport::ScopedEnv saved("CFGSNAP_DUMP", dump);
+        rememberDriverPath(driverImage("CFGSNAP.sys"));
+        return run();
+    }
+
+    std::string writeDump(const std::string& content)
+    {
+        const std::string path = (m_home / "saved bus.txt").string();
+        std::ofstream(path, std::ios::binary) << content;
+        return path;
+    }
+
+    static std::string report(win32::DWORD code, const std::string& detail)
+    {
+        return std::string(res::FindString(115).value()) + "\r\n" + systemText(code) + "\r\n" + detail;
+    }
+};
+
+TEST_F(ScanFailure, TheTwoLineCrashIsReportedWithTheFileAndTheLine)
+{
+    const std::string dump = writeDump("00:00.0 x\n80000000: 00\n");
+    const RunResult result = runOnDump(dump);
+
+    EXPECT_EQ(result.errorBox, report(win32::ERROR_INVALID_DATA,
+                                      dump + ", line 2: offset 80000000 lies beyond the 4096 bytes of configuration "
+                                             "space"));
+    EXPECT_EQ(result.ticks, kAllSteps);
+    EXPECT_FALSE(result.sheetShown);
+    EXPECT_TRUE(result.servicesAfter.empty());
+    EXPECT_EQ(win32::testing::OpenFileHandleCount(), 0u);
+}
+
+TEST_F(ScanFailure, WhatIsNotASavedBusSaysWhatItIs)
+{
+    const std::string fifo = (m_home / "fifo").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string noHex = dataFile("machine_kvm_vvv_no_hex.txt");
+    const struct {
+        std::string dump;
+        win32::DWORD code;
+        std::string detail;
+    } cases[] = {
+        {m_home.path().string(), win32::ERROR_DIRECTORY, m_home.path().string() + ": a folder, not a saved bus"},
+        {fifo, win32::ERROR_OPEN_FAILED, fifo + ": a FIFO, not a regular file"},
+        {noHex, win32::ERROR_INVALID_DATA,
+         noHex + ", line 1: function 0000:00:00.0 has no configuration bytes (was the listing made without -x?)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dump);
+        win32::testing::ResetServiceManager();
+        const RunResult result = runOnDump(c.dump);
+        EXPECT_EQ(result.errorBox, report(c.code, c.detail));
+        EXPECT_TRUE(result.servicesAfter.empty());
+    }
+}
+
+} // namespace
