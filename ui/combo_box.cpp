@@ -1,6 +1,7 @@
 #include "ui/combo_box.h"
 
 #include "ui/detail/combo_widget.h"
+#include "ui/detail/widget_text.h"
 
 #include <QAbstractItemView>
 #include <QVariant>
@@ -25,7 +26,7 @@ int ComboBox::AddString(std::string_view text)
     auto* box = combo(widget());
     if (box == nullptr)
         return CB_ERR;
-    const QString item = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    const QString item = detail::toQtText(text);
     int index = box->count();
     if (box->isSorted()) {
         index = 0;
@@ -92,7 +93,7 @@ std::string ComboBox::GetLBText(int index) const
     const auto* box = combo(widget());
     if (box == nullptr || index < 0 || index >= box->count())
         return {};
-    return box->itemText(index).toStdString();
+    return detail::fromQtText(box->itemText(index));
 }
 
 int ComboBox::GetItemHeight(int index) const

@@ -1,5 +1,6 @@
 #include "ui/device_context.h"
 
+#include "ui/detail/widget_text.h"
 #include "ui/window.h"
 
 #include <QApplication>
@@ -11,10 +12,7 @@
 namespace ui {
 namespace {
 
-QString fromUtf8(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
+using detail::toQtText;
 
 } // namespace
 
@@ -131,12 +129,12 @@ COLORREF DeviceContext::SetTextColor(COLORREF colour)
 Size DeviceContext::GetTextExtent(std::string_view text) const
 {
     const QFontMetrics metrics(m_painter->font());
-    return Size{metrics.horizontalAdvance(fromUtf8(text)), metrics.height()};
+    return Size{metrics.horizontalAdvance(toQtText(text)), metrics.height()};
 }
 
 BOOL DeviceContext::TextOut(int x, int y, std::string_view text)
 {
-    const QString shown = fromUtf8(text);
+    const QString shown = toQtText(text);
     const QFontMetrics metrics(m_painter->font());
     if (m_state.bkMode == OPAQUE)
         m_painter->fillRect(QRect(x, y, metrics.horizontalAdvance(shown), metrics.height()),

@@ -3,6 +3,7 @@
 #include "ui/application.h"
 #include "ui/detail/control_factory.h"
 #include "ui/detail/dialog_widget.h"
+#include "ui/detail/widget_text.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -89,7 +90,7 @@ bool Dialog::createWindow(QWidget* parent, bool child)
         window->setWindowFlags(flags);
     }
     if (m_template) {
-        window->setWindowTitle(QString::fromUtf8(m_template->caption ? m_template->caption : ""));
+        window->setWindowTitle(detail::toQtText(m_template->caption ? m_template->caption : ""));
         const QSize client(horizontalPixels(m_template->cx, m_baseUnits), verticalPixels(m_template->cy, m_baseUnits));
         if (!child && (style & res::WS_THICKFRAME) == 0)
             window->setFixedSize(client);

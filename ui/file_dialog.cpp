@@ -1,6 +1,7 @@
 #include "ui/file_dialog.h"
 
 #include "ui/application.h"
+#include "ui/detail/widget_text.h"
 #include "ui/window.h"
 
 #include <QApplication>
@@ -39,7 +40,7 @@ QString patternsOf(const QString& patternList)
 
 QStringList nameFiltersFromBarList(std::string_view barList)
 {
-    const QStringList parts = QString::fromUtf8(barList.data(), static_cast<qsizetype>(barList.size())).split('|');
+    const QStringList parts = detail::toQtText(barList).split('|');
     QStringList filters;
     // Pairs of description and pattern; the list ends at the first empty description.
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
@@ -52,14 +53,19 @@ QStringList nameFiltersFromBarList(std::string_view barList)
     return filters;
 }
 
+void FileDialog::SetTitle(std::string_view title)
+{
+    m_title = detail::toQtText(title);
+}
+
 FileDialog::FileDialog(std::string_view defaultExtension, std::string_view fileName, std::string_view filter,
                        Window* parent)
     : m_parent(parent)
 {
-    m_defaultSuffix = QString::fromUtf8(defaultExtension.data(), static_cast<qsizetype>(defaultExtension.size()));
+    m_defaultSuffix = detail::toQtText(defaultExtension);
     if (m_defaultSuffix.startsWith('.'))
         m_defaultSuffix.remove(0, 1);
-    m_fileName = QString::fromUtf8(fileName.data(), static_cast<qsizetype>(fileName.size()));
+    m_fileName = detail::toQtText(fileName);
     m_filters = nameFiltersFromBarList(filter);
 }
 
@@ -92,7 +98,7 @@ int FileDialog::DoModal()
     const QStringList chosen = dialog.selectedFiles();
     if (chosen.isEmpty())
         return IDCANCEL;
-    m_chosen = QDir::cleanPath(QFileInfo(chosen.front()).absoluteFilePath()).toStdString();
+    m_chosen = detail::fromQtText(QDir::cleanPath(QFileInfo(chosen.front()).absoluteFilePath()));
     return IDOK;
 }
 

@@ -31,7 +31,7 @@ public:
     FileDialog(std::string_view defaultExtension, std::string_view fileName, std::string_view filter,
                Window* parent = nullptr);
 
-    void SetTitle(std::string_view title) { m_title = QString::fromStdString(std::string(title)); }
+    void SetTitle(std::string_view title);
 
     // IDOK when the user chose a file, IDCANCEL when they cancelled.
     int DoModal();

@@ -1,5 +1,7 @@
 #include "ui/system_menu.h"
 
+#include "ui/detail/widget_text.h"
+
 #include "res/window_styles.h"
 
 #include <QAction>
@@ -52,7 +54,7 @@ BOOL SystemMenu::AppendMenu(UINT flags, UINT id, std::string_view text)
     }
     if (text.empty())
         return FALSE;
-    QAction* action = m_menu->addAction(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    QAction* action = m_menu->addAction(detail::toQtText(text));
     action->setProperty(kCommandProperty, id);
     action->setEnabled((flags & (MF_GRAYED | MF_DISABLED)) == 0);
     // The menu has closed by the time an item triggers, so the handler may run a modal

@@ -1,6 +1,7 @@
 #include "ui/tree_view.h"
 
 #include "ui/detail/tree_widget.h"
+#include "ui/detail/widget_text.h"
 
 namespace ui {
 namespace {
@@ -40,7 +41,7 @@ HTREEITEM TreeView::InsertItem(std::string_view text, HTREEITEM parent, HTREEITE
             return nullptr;
         position = (parentItem ? parentItem->indexOfChild(after) : view->indexOfTopLevelItem(after)) + 1;
     }
-    auto* item = new QTreeWidgetItem(QStringList{QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()))});
+    auto* item = new QTreeWidgetItem(QStringList{detail::toQtText(text)});
     item->setData(0, kDataRole, QVariant::fromValue<qulonglong>(0));
     // The tree owns its items.
     if (parentItem)
@@ -85,7 +86,7 @@ std::string TreeView::GetItemText(HTREEITEM handle) const
 {
     auto* view = tree(widget());
     QTreeWidgetItem* item = view ? view->item(handle) : nullptr;
-    return item ? item->text(0).toStdString() : std::string();
+    return item ? detail::fromQtText(item->text(0)) : std::string();
 }
 
 BOOL TreeView::SetItemText(HTREEITEM handle, std::string_view text)
@@ -94,7 +95,7 @@ BOOL TreeView::SetItemText(HTREEITEM handle, std::string_view text)
     QTreeWidgetItem* item = view ? view->item(handle) : nullptr;
     if (item == nullptr)
         return FALSE;
-    item->setText(0, QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    item->setText(0, detail::toQtText(text));
     return TRUE;
 }
 

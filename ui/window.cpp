@@ -12,11 +12,6 @@ namespace {
 
 constexpr const char* kWindowProperty = "ui_windowObject";
 
-QString fromUtf8(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 } // namespace
 
 const RuntimeClass Window::runtimeClass{"Window", nullptr};
@@ -73,13 +68,13 @@ std::string Window::GetWindowText() const
 {
     if (m_widget.isNull())
         return {};
-    return detail::widgetText(*m_widget).toStdString();
+    return detail::fromQtText(detail::widgetText(*m_widget));
 }
 
 void Window::SetWindowText(std::string_view text)
 {
     if (!m_widget.isNull())
-        detail::setWidgetText(*m_widget, fromUtf8(text));
+        detail::setWidgetText(*m_widget, detail::toQtText(text));
 }
 
 BOOL Window::EnableWindow(BOOL enable)
@@ -170,7 +165,7 @@ void Window::InvalidateRect(const Rect* rect, BOOL)
 void Window::SetAccessibleName(std::string_view name)
 {
     if (!m_widget.isNull())
-        m_widget->setAccessibleName(fromUtf8(name));
+        m_widget->setAccessibleName(detail::toQtText(name));
 }
 
 } // namespace ui

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The device page's texts on real widgets: a name the program sets and the chosen format in the
 // combo box's field show from their first character; text typed into that field chooses no
-// format, only a choice from the list does; the dropped list shows its longest item whole.
+// format, only a choice from the list does; the dropped list shows its longest item whole; the
+// name tables' code page 437 texts show their own characters.
 
 #include "browser/device_page.h"
 #include "browser/dump_line.h"
+#include "browser/index_page.h"
 
 #include "tests/browser/dialog_runner.h"
 #include "tests/browser/test_device_fields_records.h"
@@ -18,6 +20,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTest>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -188,6 +191,29 @@ TEST(PageTexts, TheDroppedFormatListIsAsWideAsItsLongestItem)
         EXPECT_GT(longest, box->width()) << "the longest item fits the control: nothing is tested";
         combo->ShowDropDown(ui::FALSE);
     });
+}
+
+TEST(PageTexts, ATableTextShowsItsCodePage437Characters)
+{
+    const QString name = QString::fromUtf8("c't Magazin f\xC3\xBCr Computertechnik");
+    CIndex index;
+    ui::PropertySheet sheet("Slotweave");
+    sheet.AddPage(&index);
+    PCIData* page = newPage("0:3:0", makeRecord(0x6374, 0x6773));
+    sheet.AddPage(page);
+    runWhileUp(sheet, [&] {
+        auto* tree = qobject_cast<QTreeWidget*>(index.GetDlgItem(1040)->widget());
+        ASSERT_NE(tree, nullptr);
+        ASSERT_EQ(tree->topLevelItemCount(), 1);
+        QTreeWidgetItem* vendor = tree->topLevelItem(0);
+        EXPECT_EQ(vendor->text(0), QStringLiteral("C4T"));
+        ASSERT_GE(vendor->childCount(), 2);
+        EXPECT_EQ(vendor->child(1)->text(0), name);
+
+        ASSERT_EQ(sheet.SetActivePage(1), ui::TRUE);
+        EXPECT_EQ(lineEditOf(*page, 1033)->text(), name);
+    });
+    ReleaseUnshownDevicePages(sheet);
 }
 
 } // namespace

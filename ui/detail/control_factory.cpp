@@ -35,7 +35,7 @@ bool has(Style style, Style bits)
 
 QString textOf(const ControlTemplate& control)
 {
-    return QString::fromUtf8(control.text ? control.text : "");
+    return toQtText(control.text ? control.text : "");
 }
 
 class Builder {
@@ -282,7 +282,7 @@ CreatedControls createControls(const res::DialogTemplate& dialog, QWidget& windo
     for (std::size_t i = 0; i < created.size(); ++i) {
         QWidget* widget = created[i].second;
         if (!names[i].empty())
-            widget->setAccessibleName(QString::fromStdString(names[i]));
+            widget->setAccessibleName(toQtText(names[i]));
         // A label's mnemonic moves the focus to the next control that takes it, as in any dialog.
         auto* label = qobject_cast<QLabel*>(widget);
         const ControlTemplate& control = dialog.controls[i];

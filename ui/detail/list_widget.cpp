@@ -1,5 +1,6 @@
 #include "ui/detail/list_widget.h"
 
+#include "ui/detail/widget_text.h"
 #include "ui/list_box.h"
 
 #include <QPaintEvent>
@@ -65,7 +66,7 @@ QVariant ItemDataModel::data(const QModelIndex& index, int role) const
     if (role == Qt::AccessibleTextRole) {
         const auto* list = qobject_cast<const QWidget*>(QObject::parent());
         if (const ListBox* owner = ownerOf(list))
-            return QString::fromStdString(owner->GetItemAccessibleText(index.row()));
+            return toQtText(owner->GetItemAccessibleText(index.row()));
     }
     return {};
 }

@@ -2,6 +2,7 @@
 
 #include "ui/detail/combo_widget.h"
 #include "ui/detail/control_widgets.h"
+#include "ui/detail/widget_text_code_page.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -16,6 +17,22 @@ namespace {
 constexpr const char* kTextProperty = "ui_windowText";
 
 } // namespace
+
+QString toQtText(std::string_view text)
+{
+    if (isUtf8(text))
+        return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    QString decoded;
+    decoded.reserve(static_cast<qsizetype>(text.size()));
+    for (const char byte : text)
+        decoded.append(QChar(codePage437(static_cast<unsigned char>(byte))));
+    return decoded;
+}
+
+std::string fromQtText(const QString& text)
+{
+    return text.toStdString();
+}
 
 QString fromWindowLines(const QString& text)
 {

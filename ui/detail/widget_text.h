@@ -5,9 +5,18 @@
 
 #include <QString>
 
+#include <string>
+#include <string_view>
+
 class QWidget;
 
 namespace ui::detail {
+
+// Every 8-bit text of the program crosses into Qt here and nowhere else: well-formed UTF-8 as
+// UTF-8, any other text as code page 437 (widget_text_code_page.h). Back from Qt, texts are
+// UTF-8, the system's encoding for file names and typed text.
+[[nodiscard]] QString toQtText(std::string_view text);
+[[nodiscard]] std::string fromQtText(const QString& text);
 
 [[nodiscard]] QString widgetText(const QWidget& widget);
 void setWidgetText(QWidget& widget, const QString& text);
