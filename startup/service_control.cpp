@@ -1,9 +1,11 @@
 // Installing, starting, stopping and removing the driver's kernel service. Each operation
 // opens its own service handle and closes it before returning; after FALSE the last error is
-// the code of the call that failed.
+// the code of the call that failed. The diagnostic line of the installation goes to standard
+// output only when it can go at once: a closed or full output never stops the run.
 
 #include "startup/pci_startup.h"
 
+#include "platform/standard_output.h"
 #include "platform/win32_errors.h"
 #include "startup/service_handle.h"
 
@@ -20,14 +22,14 @@ BOOL CPCIStartup::InstallDriver(SC_HANDLE manager, LPCSTR name, LPCSTR imagePath
         const DWORD error = GetLastError();
         // An existing service is a failed installation too, only one that needs no diagnostic.
         if (error != ERROR_SERVICE_EXISTS) {
-            std::printf("failure: CreateService (0x%02x)\n", error);
-            std::fflush(stdout);
+            char line[64];
+            std::snprintf(line, sizeof line, "failure: CreateService (0x%02x)\n", error);
+            (void)platform::WriteToStandardOutput(line);
         }
         SetLastError(error);
         return FALSE;
     }
-    std::printf("CreateService SUCCESS\n");
-    std::fflush(stdout);
+    (void)platform::WriteToStandardOutput("CreateService SUCCESS\n");
     return TRUE;
 }
 

@@ -11,7 +11,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <filesystem>
+#include <functional>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -126,5 +134,99 @@ TEST_F(ServiceControl, FullCycleLeavesNothingInstalled)
     EXPECT_TRUE(win32::testing::InstalledServices().empty());
     EXPECT_EQ(win32::testing::OpenServiceHandleCount(), 1u);
 }
+
+// Standard output as the program may find it. Each makes descriptor 1 so in a child process.
+struct OutputCase {
+    const char* name;
+    std::function<void(const std::filesystem::path& folder)> make;
+};
+
+void PrintTo(const OutputCase& output, std::ostream* out)
+{
+    *out << output.name;
+}
+
+class InstallationLine : public ServiceControl, public ::testing::WithParamInterface<OutputCase> {};
+
+TEST_P(InstallationLine, AnOutputThatTakesNothingNeitherEndsNorStopsTheRun)
+{
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        GetParam().make(m_folder.path());
+        const bool installed = CPCIStartup::InstallDriver(m_manager, "CFGSNAP", m_image.c_str());
+        SetLastError(0);
+        const bool again = CPCIStartup::InstallDriver(nullptr, "CFGSNAP", m_image.c_str());
+        const bool keptCode = GetLastError() == ERROR_INVALID_HANDLE;
+        _exit(installed && !again && keptCode ? 0 : 1);
+    }
+    int status = 0;
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    pid_t ended = 0;
+    while ((ended = waitpid(child, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (ended == 0) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+        FAIL() << "the installation waited for its output";
+    }
+    ASSERT_FALSE(WIFSIGNALED(status)) << "ended by signal " << WTERMSIG(status);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the installations did not answer as without output";
+    const std::filesystem::path own = m_folder.path() / "own.txt";
+    if (std::filesystem::exists(own)) {
+        EXPECT_EQ(std::filesystem::file_size(own), 0u) << "the line went into a file of the program's own";
+    }
+}
+
+void PipeWithoutReader(const std::filesystem::path&)
+{
+    int ends[2];
+    if (pipe(ends) != 0)
+        _exit(3);
+    close(ends[0]);
+    dup2(ends[1], STDOUT_FILENO);
+    close(ends[1]);
+}
+
+void FullPipe(const std::filesystem::path&)
+{
+    int ends[2];
+    if (pipe(ends) != 0)
+        _exit(3);
+    // Filled without waiting, then made blocking again, as an output that nobody reads is.
+    fcntl(ends[1], F_SETFL, O_NONBLOCK);
+    const std::string block(4096, 'x');
+    while (write(ends[1], block.data(), block.size()) > 0) {
+    }
+    fcntl(ends[1], F_SETFL, 0);
+    dup2(ends[1], STDOUT_FILENO);
+    close(ends[1]);
+}
+
+void FullDevice(const std::filesystem::path&)
+{
+    const int fd = open("/dev/full", O_WRONLY);
+    if (fd < 0)
+        _exit(0); // nothing to try here
+    dup2(fd, STDOUT_FILENO);
+    close(fd);
+}
+
+void ClosedThenReused(const std::filesystem::path& folder)
+{
+    close(STDOUT_FILENO);
+    // The next file opened takes descriptor 1; the line must not go into it.
+    const int fd = open((folder / "own.txt").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (fd != STDOUT_FILENO)
+        _exit(3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Outputs, InstallationLine,
+                         ::testing::Values(OutputCase{"ReaderHasEnded", PipeWithoutReader},
+                                           OutputCase{"PipeNobodyReads", FullPipe},
+                                           OutputCase{"DeviceWithoutSpace", FullDevice},
+                                           OutputCase{"ClosedThenReused", ClosedThenReused}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
