@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QSettings>
 
 namespace ui {
 namespace {
@@ -34,6 +35,22 @@ QString patternsOf(const QString& patternList)
             pattern = QStringLiteral("*");
     }
     return patterns.join(' ');
+}
+
+// Qt's file dialog keeps its history, last folder and layout in the user's QtProject.conf,
+// which it reads when it opens and writes when it closes. This program keeps no settings but
+// its own registry value, and nothing else here uses Qt's settings: their user-scope files are
+// placed in a folder whose name no file system takes, so they read as empty and every write
+// fails before a file or folder is made.
+void keepNoQtSettings()
+{
+    static const bool placed = [] {
+        const QString nowhere = QLatin1Char('/') + QString(300, QLatin1Char('_'));
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, nowhere);
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, nowhere);
+        return true;
+    }();
+    (void)placed;
 }
 
 } // namespace
@@ -91,6 +108,7 @@ void FileDialog::configure(QFileDialog& dialog) const
 
 int FileDialog::DoModal()
 {
+    keepNoQtSettings();
     QFileDialog dialog(dialogOwner(m_parent));
     configure(dialog);
     if (dialog.exec() != QDialog::Accepted)
