@@ -33,7 +33,7 @@ TEST_F(ApplicationTest, StartUpRunsTheStartupDialogAsMainWindowAndEndsWhenItClos
     bool sawMainWindow = false;
     QTimer poll;
     poll.setInterval(5);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
+    QObject::connect(&poll, &QTimer::timeout, &poll, [&] {
         auto* dialog = dynamic_cast<CPCIStartup*>(theApp.GetMainWindow());
         if (dialog == nullptr || dialog->GetDlgItemText(1041).empty())
             return;

@@ -50,7 +50,8 @@ TEST_F(SheetWithOnePage, ShowsOneCloseButtonAndKeepsCancelAndApplyHidden)
 
 TEST_F(SheetWithOnePage, CloseButtonEndsTheModalRun)
 {
-    QTimer::singleShot(0, [&] {
+    QObject context; // ends before the sheet it touches
+    QTimer::singleShot(0, &context, [&] {
         auto* close = qobject_cast<QAbstractButton*>(m_sheet.GetDlgItem(ui::IDOK)->widget());
         ASSERT_NE(close, nullptr);
         close->click();
@@ -70,7 +71,7 @@ TEST_F(SheetWithOnePage, WindowMenuEndsWithTheAboutItemWhichOpensTheAboutBoxOver
         QAction* about = actions.back();
         EXPECT_EQ(about->text().toStdString(), "&About Slotweave...");
 
-        QTimer::singleShot(0, [&] {
+        QTimer::singleShot(0, m_sheet.widget(), [&] {
             QWidget* box = QApplication::activeModalWidget();
             ASSERT_NE(box, nullptr);
             aboutCaption = box->windowTitle().toStdString();

@@ -32,7 +32,7 @@ TEST_F(StartupMenu, AboutItemOpensTheAboutBoxForEveryIdentifierOfItsRange)
         menuTail = {actions[actions.size() - 2]->isSeparator() ? "separator" : "item",
                     actions.back()->text().toStdString()};
         for (ui::UINT id : {0x0010u, 0x0013u, 0x001Fu}) {
-            QTimer::singleShot(0, [&] {
+            QTimer::singleShot(0, dialog.widget(), [&] {
                 QWidget* box = QApplication::activeModalWidget();
                 ASSERT_NE(box, nullptr);
                 captions.push_back(box->windowTitle().toStdString());
@@ -67,8 +67,9 @@ TEST_F(StartupMenu, OtherSystemCommandsGetTheDefaultProcessing)
     int result = 0;
     {
         CPCIStartup dialog;
+        QObject context; // declared after the dialog, so it ends first
         QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, [&] {
+        QObject::connect(&poll, &QTimer::timeout, &context, [&] {
             if (dialog.GetDlgItemText(1041).empty())
                 return;
             poll.stop();
@@ -76,7 +77,10 @@ TEST_F(StartupMenu, OtherSystemCommandsGetTheDefaultProcessing)
             dialog.SendMessage(ui::WM_SYSCOMMAND, ui::SC_CLOSE, 0);
         });
         poll.start(5);
-        QTimer::singleShot(10000, [&] { dialog.EndDialog(-2); });
+        QTimer::singleShot(10000, &context, [&] {
+            ADD_FAILURE() << "the dialog did not close";
+            dialog.EndDialog(-2);
+        });
         result = dialog.DoModal();
     }
     EXPECT_EQ(result, ui::IDCANCEL);

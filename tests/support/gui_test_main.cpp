@@ -1,5 +1,8 @@
 // Test main for executables that drive real widgets: the tests run inside a QApplication on
-// the offscreen platform, so no display server is needed.
+// the offscreen platform, so no display server is needed. A watchdog ends any modal window
+// that nobody answers, failing the test that left it up.
+
+#include "tests/support/modal_watchdog.h"
 
 #include <QApplication>
 
@@ -13,5 +16,7 @@ int main(int argc, char** argv)
     if (std::getenv("QT_QPA_PLATFORM") == nullptr)
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
+    // Longer than any test keeps a window up on purpose, even under the sanitizers.
+    testsupport::ModalWatchdog watchdog(std::chrono::seconds(15));
     return RUN_ALL_TESTS();
 }

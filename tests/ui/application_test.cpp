@@ -114,7 +114,8 @@ TEST(Application, ATrueStartUpRunsTheMessageLoopUntilTheApplicationQuits)
     bool loopRan = false;
     application.result = ui::TRUE;
     application.body = [&] {
-        QTimer::singleShot(0, [&] {
+        // The application object ends after the loop, before the flag it sets.
+        QTimer::singleShot(0, QCoreApplication::instance(), [&] {
             loopRan = true;
             QCoreApplication::exit(3);
         });
