@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
     g++ cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools libgl-dev
-    libpci-dev pciutils
+    libpci-dev pciutils pci.ids
     libsqlite3-dev
     libgtest-dev libgmock-dev libbenchmark-dev
 )

@@ -1,0 +1,120 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// How long the user waits when opening a device page: its window made from the template, its
+// fields filled and the page painted once, and then the first look at the index page's tree.
+// Runs on Qt's offscreen platform inside a real sheet, one new sheet per round.
+
+#include "browser/device_page.h"
+#include "browser/index_page.h"
+
+#include "ui/property_sheet.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The header of a virtual machine's memory balloon function (lspci -xxx), with its
+// capability list; the rest of its bytes are zero.
+constexpr std::uint8_t kBalloon[] = {
+    0xf4, 0x1a, 0x45, 0x10, 0x06, 0x04, 0x10, 0x00, 0x01, 0x00, 0xff, 0xff, 0x00, 0x00, 0x00, 0x00, 0x04, 0x00, 0x00,
+    0x00, 0x40, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xf4, 0x1a, 0x45, 0x10, 0x00, 0x00, 0x00, 0x00, 0x40, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x09, 0x50, 0x10, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x38, 0x00, 0x00, 0x00, 0x09, 0x60, 0x10, 0x03, 0x00, 0x00, 0x00, 0x00, 0x00, 0x20, 0x00, 0x00, 0x01, 0x00, 0x00,
+    0x00, 0x09, 0x70, 0x10, 0x04, 0x00, 0x00, 0x00, 0x00, 0x00, 0x40, 0x00, 0x00, 0x00, 0x10, 0x00, 0x00, 0x09, 0x84,
+    0x14, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x60, 0x00, 0x00, 0x00, 0x10, 0x00, 0x00, 0x04, 0x00, 0x00, 0x00, 0x09,
+    0x98, 0x14, 0x05, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x11, 0x00, 0x04, 0x80, 0x00, 0x80, 0x00, 0x00, 0x00, 0x80, 0x04, 0x00,
+};
+
+cfgsnap::ScanRecord balloonRecord(std::uint32_t device)
+{
+    cfgsnap::ScanRecord record;
+    std::memset(&record, 0, sizeof record);
+    std::memcpy(record.configSpace, kBalloon, sizeof kBalloon);
+    record.slotNumber = cfgsnap::MakeSlotNumber(device, 0);
+    return record;
+}
+
+// A sheet with the index page and `pages` device pages, run modally; `whileUp` runs once it is
+// up, then the sheet closes.
+template <class Body> void runSheet(int pages, Body whileUp)
+{
+    ui::PropertySheet sheet("Bench");
+    CIndex index;
+    sheet.AddPage(&index);
+    for (int i = 0; i < pages; ++i) {
+        auto* page = new PCIData("0:" + std::to_string(i) + ":0");
+        page->m_record = balloonRecord(static_cast<std::uint32_t>(i));
+        sheet.AddPage(page);
+    }
+    QObject context;
+    QTimer::singleShot(0, &context, [&] {
+        whileUp(sheet);
+        sheet.EndDialog(ui::IDOK);
+    });
+    sheet.DoModal();
+    ReleaseUnshownDevicePages(sheet);
+}
+
+double seconds(Clock::time_point from, Clock::time_point to)
+{
+    return std::chrono::duration<double>(to - from).count();
+}
+
+// Opening one device page for the first time and painting it.
+void BM_OpenDevicePage(benchmark::State& state)
+{
+    for (auto _ : state) {
+        runSheet(1, [&state](ui::PropertySheet& sheet) {
+            const Clock::time_point start = Clock::now();
+            sheet.SetActivePage(1);
+            QWidget* page = sheet.GetPage(1)->widget();
+            QImage image(page->size(), QImage::Format_ARGB32_Premultiplied);
+            page->render(&image);
+            state.SetIterationTime(seconds(start, Clock::now()));
+        });
+    }
+}
+BENCHMARK(BM_OpenDevicePage)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Opening the sheet's index page with its tree of `pages` functions, painted once.
+void BM_OpenIndexPage(benchmark::State& state)
+{
+    const int pages = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        Clock::time_point start = Clock::now();
+        runSheet(pages, [&state, &start](ui::PropertySheet& sheet) {
+            QWidget* page = sheet.GetPage(0)->widget();
+            QImage image(page->size(), QImage::Format_ARGB32_Premultiplied);
+            page->render(&image);
+            state.SetIterationTime(seconds(start, Clock::now()));
+        });
+    }
+}
+BENCHMARK(BM_OpenIndexPage)->Arg(6)->Arg(53)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    if (std::getenv("QT_QPA_PLATFORM") == nullptr)
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication app(argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,20 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#pragma once
+
+// What one line of the device-specific dump holds: the capability structure its 4 bytes belong
+// to and the registers of that structure in them, most significant first as the line shows
+// them, for example "0x50: MSI, Message Control / Next / ID".
+
+#include "browser/capability_walk.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace browser {
+
+// The line that starts at configuration offset `lineOffset` (0x40, 0x44, ... 0xFC).
+[[nodiscard]] std::string ExplainDumpLine(std::span<const std::uint8_t, kConfigBytes> config, std::size_t lineOffset);
+
+} // namespace browser
