@@ -1,8 +1,13 @@
 // How long the user waits between the scan's start and the open browser: the scan through
 // CFGSNAP.sys on a saved bus, one device page per function, and the sheet opening on the
 // index page with its vendor tree built. The whole startup run goes on around it.
+//
+// `peak_kib` is the whole process's peak resident set once the sheet is shown. It only means
+// something for the first size run in a process, so run one size at a time to compare sizes:
+// bench/startup/sheet_memory.sh does that and prints the growth per function.
 
 #include "bench/cfgsnap/dump_generator.h"
+#include "bench/startup/process_memory.h"
 #include "browser/browser_sheet.h"
 #include "platform/registry.h"
 #include "registry/registry_access.h"
@@ -28,6 +33,7 @@ class SheetShownFilter : public QObject {
 public:
     Clock::time_point shownAt;
     bool shown = false;
+    long peakKiB = 0;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -38,6 +44,7 @@ protected:
                 if (auto* sheet = dynamic_cast<CSlotweaveDlg*>(ui::Window::FromWidget(widget))) {
                     shownAt = Clock::now();
                     shown = true;
+                    peakKiB = startupbench::PeakResidentKiB().value_or(0);
                     QTimer::singleShot(0, widget, [sheet] { sheet->EndDialog(ui::IDOK); });
                 }
             }
@@ -64,6 +71,7 @@ void BM_ScanToSheet(benchmark::State& state)
         return;
     }
 
+    long peakKiB = 0;
     for (auto _ : state) {
         CPCIStartup dialog;
         SheetShownFilter filter;
@@ -90,11 +98,17 @@ void BM_ScanToSheet(benchmark::State& state)
             return;
         }
         state.SetIterationTime(std::chrono::duration<double>(filter.shownAt - scanStart).count());
+        if (peakKiB == 0)
+            peakKiB = filter.peakKiB;
     }
     state.counters["functions"] = static_cast<double>(functions);
+    state.counters["peak_kib"] = static_cast<double>(peakKiB);
 }
 
+// Large buses take fewer rounds, so that the whole set stays within a few minutes.
 BENCHMARK(BM_ScanToSheet)->Arg(64)->Arg(1024)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ScanToSheet)->Arg(4096)->Arg(16384)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ScanToSheet)->Arg(65536)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 
