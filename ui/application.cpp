@@ -70,7 +70,7 @@ BOOL Application::Enable3dLook()
 
 BOOL Application::RouteCommand(UINT id)
 {
-    return m_commands.dispatchCommand(static_cast<int>(id), 0) ? TRUE : FALSE;
+    return m_commands.dispatchCommand<Application>(*this, static_cast<int>(id), 0) ? TRUE : FALSE;
 }
 
 void Application::OnHelp()

@@ -58,7 +58,7 @@ protected:
     template <class Derived> void MapCommand(UINT id, void (Derived::*handler)())
     {
         static_assert(std::is_base_of_v<Application, Derived>);
-        m_commands.addCommand(static_cast<int>(id), 0, [this, handler] { (static_cast<Derived*>(this)->*handler)(); });
+        m_commands.addCommand<Application>(static_cast<int>(id), 0, handler);
     }
 
 private:

@@ -110,21 +110,17 @@ protected:
     template <class Derived> void MapCommand(int id, int code, void (Derived::*handler)())
     {
         static_assert(std::is_base_of_v<Dialog, Derived>);
-        m_handlers.addCommand(id, code, [this, handler] { (static_cast<Derived*>(this)->*handler)(); });
+        m_handlers.addCommand<Dialog>(id, code, handler);
     }
     template <class Derived> void MapNotify(int id, int code, void (Derived::*handler)(const NotifyHeader&, LRESULT*))
     {
         static_assert(std::is_base_of_v<Dialog, Derived>);
-        m_handlers.addNotify(id, code, [this, handler](const NotifyHeader& header, LRESULT* result) {
-            (static_cast<Derived*>(this)->*handler)(header, result);
-        });
+        m_handlers.addNotify<Dialog>(id, code, handler);
     }
     template <class Derived> void MapMessage(UINT message, LRESULT (Derived::*handler)(WPARAM, LPARAM))
     {
         static_assert(std::is_base_of_v<Dialog, Derived>);
-        m_handlers.addMessage(message, [this, handler](WPARAM wParam, LPARAM lParam) {
-            return (static_cast<Derived*>(this)->*handler)(wParam, lParam);
-        });
+        m_handlers.addMessage<Dialog>(message, handler);
     }
 
     // For property pages: creates the window as a child of `parent` and runs OnInitDialog.

@@ -107,7 +107,7 @@ LRESULT Dialog::SendMessage(UINT message, WPARAM wParam, LPARAM lParam)
     default:
         break;
     }
-    if (const std::optional<LRESULT> handled = m_handlers.dispatchMessage(message, wParam, lParam))
+    if (const std::optional<LRESULT> handled = m_handlers.dispatchMessage<Dialog>(*this, message, wParam, lParam))
         return *handled;
     return Default(message, wParam, lParam);
 }
@@ -134,7 +134,7 @@ void Dialog::routeCommand(QWidget* from, int id, int code)
         if (control->handleReflected(code))
             return;
     }
-    if (m_handlers.dispatchCommand(id, code))
+    if (m_handlers.dispatchCommand<Dialog>(*this, id, code))
         return;
     if (code == BN_CLICKED && id == IDOK)
         OnOK();
@@ -148,7 +148,7 @@ void Dialog::routeNotify(QWidget* from, NotifyHeader& header, LRESULT* result)
     header.from = control;
     if (control != nullptr && control != this && control->handleReflected(header.code))
         return;
-    m_handlers.dispatchNotify(header, result);
+    m_handlers.dispatchNotify<Dialog>(*this, header, result);
 }
 
 void Dialog::handleEnter()

@@ -85,7 +85,7 @@ protected:
     template <class Derived> void MapReflected(int code, void (Derived::*handler)())
     {
         static_assert(std::is_base_of_v<Window, Derived>);
-        m_reflected.addCommand(0, code, [this, handler] { (static_cast<Derived*>(this)->*handler)(); });
+        m_reflected.addCommand<Window>(0, code, handler);
     }
 
 private:
@@ -94,7 +94,7 @@ private:
 
     bool attach(QWidget* widget, int id);
     void detach();
-    bool handleReflected(int code) const { return m_reflected.dispatchCommand(0, code); }
+    bool handleReflected(int code) { return m_reflected.dispatchCommand<Window>(*this, 0, code); }
 
     QPointer<QWidget> m_widget;
     int m_id = 0;
