@@ -9,7 +9,6 @@
 #include "ui/label_association.h"
 #include "ui/resources.h"
 
-#include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
@@ -165,9 +164,7 @@ private:
     {
         const Style kind = control.style & res::BS_TYPEMASK;
         if (kind == res::BS_GROUPBOX) {
-            auto* group = new QGroupBox(textOf(control), &m_window);
-            group->setFocusPolicy(Qt::NoFocus);
-            return group;
+            return new GroupBoxWidget(textOf(control), &m_window);
         }
         QAbstractButton* button = nullptr;
         if (kind == res::BS_CHECKBOX || kind == res::BS_AUTOCHECKBOX) {

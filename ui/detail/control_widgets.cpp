@@ -1,8 +1,12 @@
 #include "ui/detail/control_widgets.h"
 
+#include "ui/detail/look.h"
+
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QKeyEvent>
+#include <QPainter>
+#include <QStyle>
 
 #include <algorithm>
 #include <mutex>
@@ -201,6 +205,58 @@ void RadioButtonWidget::keyPressEvent(QKeyEvent* event)
         }
     }
     event->accept();
+}
+
+GroupBoxWidget::GroupBoxWidget(const QString& title, QWidget* parent) : QGroupBox(title, parent)
+{
+    setFocusPolicy(Qt::NoFocus);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+int GroupBoxWidget::frameTop() const
+{
+    return fontMetrics().height() / 2;
+}
+
+QRect GroupBoxWidget::titleRect() const
+{
+    if (title().isEmpty())
+        return {};
+    const QFontMetrics metrics = fontMetrics();
+    // The title stands one character in from the frame's left edge, with a little room on
+    // either side where the line stops.
+    const int gap = std::max(1, metrics.averageCharWidth() / 3);
+    const int width = metrics.horizontalAdvance(QString(title()).remove(QLatin1Char('&'))) + 2 * gap;
+    return QRect(metrics.averageCharWidth(), 0,
+                 std::min(width, std::max(0, this->width() - 2 * metrics.averageCharWidth())), metrics.height());
+}
+
+void GroupBoxWidget::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    const QRect frame(0, frameTop(), width(), height() - frameTop());
+    const QRect title = titleRect();
+    // The title breaks the top line: the frame is drawn everywhere but behind it.
+    painter.save();
+    QRegion lines(rect());
+    if (!title.isEmpty())
+        lines -= QRegion(title);
+    painter.setClipRegion(lines);
+    if (threeDLook()) {
+        // Etched, as a dialog's group box: a shadow line with a light one just inside it.
+        painter.setPen(palette().color(QPalette::Mid));
+        painter.drawRect(frame.adjusted(0, 0, -2, -2));
+        painter.setPen(palette().color(QPalette::Light));
+        painter.drawRect(frame.adjusted(1, 1, -1, -1));
+    } else {
+        painter.setPen(palette().color(QPalette::WindowText));
+        painter.drawRect(frame.adjusted(0, 0, -1, -1));
+    }
+    painter.restore();
+    if (!title.isEmpty()) {
+        style()->drawItemText(&painter, title, Qt::AlignCenter | Qt::TextShowMnemonic, palette(), isEnabled(),
+                              this->title(), QPalette::WindowText);
+    }
 }
 
 ProgressWidget::ProgressWidget(QWidget* parent) : QProgressBar(parent)

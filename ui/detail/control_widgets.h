@@ -5,6 +5,7 @@
 // boxes and radio buttons that only the program checks.
 
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -89,6 +90,22 @@ protected:
 private:
     bool m_automatic;
     std::shared_ptr<Group> m_group;
+};
+
+// A group box drawn as a dialog's: its rectangle is the template's, the frame's top line runs
+// through the middle of the title's height and the title breaks it. It takes no clicks and no
+// focus, so that the controls it frames (often created before it) are reached through it.
+class GroupBoxWidget : public QGroupBox {
+public:
+    GroupBoxWidget(const QString& title, QWidget* parent);
+
+    // Where the frame's top line runs, and the part of it that the title takes, in the
+    // widget's coordinates.
+    [[nodiscard]] int frameTop() const;
+    [[nodiscard]] QRect titleRect() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 };
 
 // A progress bar that keeps the step size of StepIt, 10 until the program sets another.
