@@ -242,8 +242,8 @@ private:
 
     QWidget* treeView(const ControlTemplate& control)
     {
-        auto* tree = new TreeWidget(&m_window, has(control.style, res::TVS_LINESATROOT),
-                                    has(control.style, res::TVS_HASBUTTONS));
+        auto* tree = new TreeWidget(&m_window, has(control.style, res::TVS_HASLINES),
+                                    has(control.style, res::TVS_LINESATROOT), has(control.style, res::TVS_HASBUTTONS));
         tree->setSink([sink = m_sinks.notify, tree, id = control.id](TreeNotify& notify) {
             notify.idFrom = id;
             sink(tree, notify);

@@ -2,10 +2,15 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
+
+#include <algorithm>
+#include <vector>
 
 namespace ui::detail {
 
-TreeWidget::TreeWidget(QWidget* parent, bool linesAtRoot, bool buttons) : QTreeWidget(parent)
+TreeWidget::TreeWidget(QWidget* parent, bool lines, bool linesAtRoot, bool buttons)
+    : QTreeWidget(parent), m_lines(lines), m_buttons(buttons)
 {
     setColumnCount(1);
     setHeaderHidden(true);
@@ -24,6 +29,64 @@ TreeWidget::TreeWidget(QWidget* parent, bool linesAtRoot, bool buttons) : QTreeW
         notify.itemNew = handle(current);
         m_sink(notify);
     });
+}
+
+void TreeWidget::drawBranches(QPainter* painter, const QRect& rect, const QModelIndex& index) const
+{
+    if (!m_lines && !m_buttons) {
+        QTreeWidget::drawBranches(painter, rect, index);
+        return;
+    }
+    // The item and its ancestors, the item last; each has one column of the branch area, the
+    // top level only when the root is decorated.
+    std::vector<QModelIndex> chain;
+    for (QModelIndex at = index; at.isValid(); at = at.parent())
+        chain.insert(chain.begin(), at);
+    if (!rootIsDecorated())
+        chain.erase(chain.begin());
+    const int indent = indentation();
+    const int columns = static_cast<int>(chain.size());
+    const int left = rect.right() + 1 - columns * indent;
+    const int middleY = rect.top() + rect.height() / 2;
+    const auto hasNext = [](const QModelIndex& at) { return at.sibling(at.row() + 1, 0).isValid(); };
+
+    painter->save();
+    if (m_lines) {
+        // Dotted, one pixel on and one off, as a tree view's lines are.
+        QPen dots(palette().color(QPalette::Dark));
+        dots.setCosmetic(true);
+        dots.setDashPattern({1.0, 1.0});
+        painter->setPen(dots);
+        for (int column = 0; column < columns; ++column) {
+            const QModelIndex& at = chain[static_cast<std::size_t>(column)];
+            const int middleX = left + column * indent + indent / 2;
+            if (column + 1 < columns) {
+                // An ancestor's line runs on through this row to its next sibling.
+                if (hasNext(at))
+                    painter->drawLine(middleX, rect.top(), middleX, rect.bottom());
+                continue;
+            }
+            // The item's own column: down from the item above (none above the tree's first item),
+            // on to the next sibling if there is one, and across to the item.
+            const bool first = !at.parent().isValid() && at.row() == 0;
+            painter->drawLine(middleX, first ? middleY : rect.top(), middleX, hasNext(at) ? rect.bottom() : middleY);
+            painter->drawLine(middleX, middleY, left + (column + 1) * indent - 1, middleY);
+        }
+    }
+    if (m_buttons && model()->hasChildren(index) && columns > 0) {
+        const int middleX = left + (columns - 1) * indent + indent / 2;
+        const int half = std::max(4, fontMetrics().height() / 3);
+        const QRect box(middleX - half, middleY - half, 2 * half, 2 * half);
+        painter->setPen(QPen(palette().color(QPalette::Dark), 0));
+        painter->setBrush(palette().color(QPalette::Base));
+        painter->drawRect(box);
+        painter->setPen(QPen(palette().color(QPalette::Text), 0));
+        const int arm = half - 2;
+        painter->drawLine(middleX - arm, middleY, middleX + arm, middleY);
+        if (!isExpanded(index))
+            painter->drawLine(middleX, middleY - arm, middleX, middleY + arm);
+    }
+    painter->restore();
 }
 
 QTreeWidgetItem* TreeWidget::item(HTREEITEM handle) const

@@ -16,7 +16,9 @@ class TreeWidget : public QTreeWidget {
 public:
     using Sink = std::function<void(TreeNotify& notify)>;
 
-    TreeWidget(QWidget* parent, bool linesAtRoot, bool buttons);
+    // `lines`: dotted lines join each item to its parent and its siblings (at the root level too
+    // with `linesAtRoot`); `buttons`: a box with + or - beside each item that has children.
+    TreeWidget(QWidget* parent, bool lines, bool linesAtRoot, bool buttons);
     void setSink(Sink sink) { m_sink = std::move(sink); }
 
     [[nodiscard]] static HTREEITEM handle(QTreeWidgetItem* item) { return reinterpret_cast<HTREEITEM>(item); }
@@ -27,6 +29,7 @@ public:
     [[nodiscard]] std::size_t count() const { return m_items.size(); }
 
 protected:
+    void drawBranches(QPainter* painter, const QRect& rect, const QModelIndex& index) const override;
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
@@ -34,6 +37,8 @@ private:
     Sink m_sink;
     std::unordered_set<QTreeWidgetItem*> m_items;
     UINT m_cause = TVC_UNKNOWN;
+    bool m_lines;
+    bool m_buttons;
 };
 
 } // namespace ui::detail
