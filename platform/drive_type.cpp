@@ -22,16 +22,21 @@ public:
     PathLookup resolve(const std::string& path) const override
     {
         const std::unique_ptr<char, decltype(&std::free)> canonical(realpath(path.c_str(), nullptr), &std::free);
-        if (canonical)
-            return {PathLookup::Result::Found, canonical.get()};
+        if (canonical) {
+            PathLookup found{PathLookup::Result::Found, canonical.get(), std::nullopt};
+            struct stat info {};
+            if (stat(found.canonical.c_str(), &info) == 0)
+                found.device = DeviceNumber{major(info.st_dev), minor(info.st_dev)};
+            return found;
+        }
         switch (errno) {
         case ENOENT:
         case ENOTDIR:
         case ENAMETOOLONG:
         case ELOOP:
-            return {PathLookup::Result::Missing, {}};
+            return {PathLookup::Result::Missing, {}, std::nullopt};
         default:
-            return {PathLookup::Result::Undecidable, {}};
+            return {PathLookup::Result::Undecidable, {}, std::nullopt};
         }
     }
 

@@ -9,20 +9,84 @@ namespace win32::drives {
 
 namespace {
 
-constexpr std::array<std::string_view, 2> kOpticalTypes = {"iso9660", "udf"};
-constexpr std::array<std::string_view, 17> kRemoteTypes = {
-    "nfs",    "nfs4",      "cifs",  "smb3",  "smbfs",      "ncpfs",          "9p",         "afs", "ceph", "coda",
-    "lustre", "glusterfs", "davfs", "sshfs", "fuse.sshfs", "fuse.glusterfs", "fuse.rclone"};
-constexpr std::array<std::string_view, 5> kRemoteFuseTypes = {"fuse.s3fs", "fuse.curlftpfs", "fuse.davfs2",
-                                                              "fuse.gvfsd-fuse", "fuse.cephfs"};
-constexpr std::array<std::string_view, 3> kRamTypes = {"tmpfs", "ramfs", "devtmpfs"};
-// Local file systems whose mounts need not name a block device.
-constexpr std::array<std::string_view, 4> kDiskBackedTypes = {"overlay", "zfs", "btrfs", "bcachefs"};
+struct FileSystemRow {
+    std::string_view type;
+    FileSystemClass kind;
+};
 
-template <std::size_t N> bool IsOneOf(std::string_view type, const std::array<std::string_view, N>& types)
-{
-    return std::find(types.begin(), types.end(), type) != types.end();
-}
+using enum FileSystemClass;
+
+// Types that name no block device, or whose device does not decide. FUSE types carry their
+// subtype ("fuse.sshfs"); fuseblk (ntfs-3g, exfat-fuse) has a device and needs no row.
+constexpr std::array kFileSystems = std::to_array<FileSystemRow>({
+    {"iso9660", Optical},
+    {"udf", Optical},
+
+    {"nfs", Remote},
+    {"nfs4", Remote},
+    {"cifs", Remote},
+    {"smb3", Remote},
+    {"smbfs", Remote},
+    {"ncpfs", Remote},
+    {"9p", Remote},
+    {"afs", Remote},
+    {"ceph", Remote},
+    {"coda", Remote},
+    {"lustre", Remote},
+    {"glusterfs", Remote},
+    {"beegfs", Remote},
+    {"gpfs", Remote},
+    {"orangefs", Remote},
+    {"davfs", Remote},
+    {"sshfs", Remote},
+    {"virtiofs", Remote},
+    {"vboxsf", Remote},
+    {"vmhgfs", Remote},
+    {"prl_fs", Remote},
+    {"fuse.sshfs", Remote},
+    {"fuse.rclone", Remote},
+    {"fuse.s3fs", Remote},
+    {"fuse.goofys", Remote},
+    {"fuse.gcsfuse", Remote},
+    {"fuse.curlftpfs", Remote},
+    {"fuse.davfs", Remote},
+    {"fuse.davfs2", Remote},
+    {"fuse.smbnetfs", Remote},
+    {"fuse.gvfsd-fuse", Remote},
+    {"fuse.glusterfs", Remote},
+    {"fuse.cephfs", Remote},
+    {"fuse.ceph-fuse", Remote},
+    {"fuse.juicefs", Remote},
+    {"fuse.lizardfs", Remote},
+    {"fuse.mfs", Remote},
+    {"fuse.seaweedfs", Remote},
+    {"fuse.vmhgfs-fuse", Remote},
+
+    {"tmpfs", RamDisk},
+    {"ramfs", RamDisk},
+    {"devtmpfs", RamDisk},
+
+    {"ecryptfs", Stacked},
+    {"overlay", Stacked},
+    {"aufs", Stacked},
+    {"shiftfs", Stacked},
+    {"fuse.gocryptfs", Stacked},
+    {"fuse.encfs", Stacked},
+    {"fuse.cryfs", Stacked},
+    {"fuse.securefs", Stacked},
+    {"fuse.bindfs", Stacked},
+    {"fuse.mergerfs", Stacked},
+    {"fuse.unionfs", Stacked},
+    {"fuse.unionfs-fuse", Stacked},
+    {"fuse.fuse-overlayfs", Stacked},
+
+    {"zfs", LocalWithoutDevice},
+    {"btrfs", LocalWithoutDevice},
+    {"bcachefs", LocalWithoutDevice},
+});
+
+// Stacked mounts on stacked mounts are followed this far; a table that loops stops here.
+constexpr int kMaxStacking = 8;
 
 bool IsDriveLetterPath(std::string_view path)
 {
@@ -40,28 +104,91 @@ UINT ClassifyDisk(const BlockDisk& disk)
     return disk.removable ? DRIVE_REMOVABLE : DRIVE_FIXED;
 }
 
-} // namespace
-
-UINT ClassifyMount(const mounts::MountEntry& mount, const DriveSystem& system)
+UINT ClassifyDevice(DeviceNumber device, const DriveSystem& system)
 {
-    const std::string_view type = mount.fsType;
-    if (IsOneOf(type, kOpticalTypes))
+    if (device.major == 0)
+        return DRIVE_UNKNOWN; // anonymous: no disk behind it
+    const auto disk = system.diskOf(device);
+    return disk ? ClassifyDisk(*disk) : DRIVE_UNKNOWN;
+}
+
+// The folder a stacked file system sits on, as its mount names it: overlay's upper folder
+// (where its files are written) or its first lower one, or a source that is a folder, also in
+// the "name@/folder" form of cryfs and the "a:b" branch list of mergerfs.
+std::optional<std::string> LowerFolder(const mounts::MountEntry& mount)
+{
+    if (auto upper = mounts::OptionValue(mount.superOptions, "upperdir"))
+        return upper;
+    if (auto lower = mounts::OptionValue(mount.superOptions, "lowerdir"))
+        return lower->substr(0, lower->find(':'));
+    std::string_view source = mount.source;
+    if (const auto at = source.find("@/"); at != std::string_view::npos)
+        source.remove_prefix(at + 1);
+    if (!source.starts_with('/'))
+        return std::nullopt;
+    return std::string(source.substr(0, source.find(':')));
+}
+
+// The mount directly below `mount`'s mount point: the one its mount point lies on.
+const mounts::MountEntry* MountUnder(const mounts::MountEntry& mount, const std::vector<mounts::MountEntry>& table)
+{
+    for (const mounts::MountEntry& entry : table) {
+        if (entry.id == mount.parentId && &entry != &mount)
+            return &entry;
+    }
+    return nullptr;
+}
+
+UINT Classify(const mounts::MountEntry& mount, const std::vector<mounts::MountEntry>& table, const DriveSystem& system,
+              int depth)
+{
+    switch (FileSystemClassOf(mount.fsType)) {
+    case Optical:
         return DRIVE_CDROM;
-    if (IsOneOf(type, kRemoteTypes) || IsOneOf(type, kRemoteFuseTypes))
+    case Remote:
         return DRIVE_REMOTE;
-    if (IsOneOf(type, kRamTypes))
+    case RamDisk:
         return DRIVE_RAMDISK;
+    case Stacked: {
+        if (depth >= kMaxStacking)
+            return DRIVE_UNKNOWN;
+        const mounts::MountEntry* below = nullptr;
+        if (const auto folder = LowerFolder(mount))
+            below = mounts::FindMount(table, *folder);
+        else
+            below = MountUnder(mount, table);
+        if (below == nullptr || below == &mount)
+            return DRIVE_UNKNOWN;
+        return Classify(*below, table, system, depth + 1);
+    }
+    case LocalWithoutDevice:
+    case ByDevice:
+        break;
+    }
 
     std::optional<DeviceNumber> device;
     if (mount.major != 0)
         device = DeviceNumber{mount.major, mount.minor};
     else if (mount.source.starts_with('/'))
         device = system.deviceOfNode(mount.source); // btrfs and fuseblk report an anonymous number
-    if (device) {
-        const auto disk = system.diskOf(*device);
-        return disk ? ClassifyDisk(*disk) : DRIVE_UNKNOWN;
-    }
-    return IsOneOf(type, kDiskBackedTypes) ? DRIVE_FIXED : DRIVE_UNKNOWN;
+    if (device)
+        return ClassifyDevice(*device, system);
+    return FileSystemClassOf(mount.fsType) == LocalWithoutDevice ? DRIVE_FIXED : DRIVE_UNKNOWN;
+}
+
+} // namespace
+
+FileSystemClass FileSystemClassOf(std::string_view fsType)
+{
+    const auto row = std::find_if(kFileSystems.begin(), kFileSystems.end(),
+                                  [&](const FileSystemRow& candidate) { return candidate.type == fsType; });
+    return row != kFileSystems.end() ? row->kind : ByDevice;
+}
+
+UINT ClassifyMount(const mounts::MountEntry& mount, const std::vector<mounts::MountEntry>& table,
+                   const DriveSystem& system)
+{
+    return Classify(mount, table, system, 0);
 }
 
 UINT DriveTypeOf(std::string_view rootPath, const DriveSystem& system)
@@ -75,11 +202,19 @@ UINT DriveTypeOf(std::string_view rootPath, const DriveSystem& system)
     if (found.result != PathLookup::Result::Found)
         return DRIVE_UNKNOWN;
     const auto text = system.mountInfo();
-    if (!text)
+    const auto table = text ? mounts::ParseMountInfo(*text) : std::vector<mounts::MountEntry>();
+    if (const mounts::MountEntry* mount = mounts::FindMount(table, found.canonical))
+        return ClassifyMount(*mount, table, system);
+    if (!found.device)
         return DRIVE_UNKNOWN;
-    const auto table = mounts::ParseMountInfo(*text);
-    const mounts::MountEntry* mount = mounts::FindMount(table, found.canonical);
-    return mount != nullptr ? ClassifyMount(*mount, system) : DRIVE_UNKNOWN;
+    // The table does not reach the path, as in a chroot whose root is no mount: a mount of the
+    // same device that it does list tells the file system; else the device itself decides.
+    const auto same = std::find_if(table.rbegin(), table.rend(), [&](const mounts::MountEntry& entry) {
+        return entry.major == found.device->major && entry.minor == found.device->minor;
+    });
+    if (same != table.rend())
+        return ClassifyMount(*same, table, system);
+    return ClassifyDevice(*found.device, system);
 }
 
 } // namespace win32::drives

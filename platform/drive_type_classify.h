@@ -3,11 +3,22 @@
 // How a path is classified into a drive type, apart from the live system so that it can be run
 // on mount tables and block devices given as data.
 //
-// CD-ROM: iso9660 or udf, or any file system on an sr disk. Remote: network file systems (nfs,
-// cifs, smb3, sshfs, 9p and the like). RAM disk: tmpfs, ramfs, devtmpfs, or a ram or zram disk.
-// Removable: a block disk whose removable flag is set. Fixed: other block disks, and the local
-// file systems that sit on disks without naming one (overlay, zfs, btrfs subvolumes).
-// Unknown: everything that cannot be decided, such as proc or a device that sysfs does not know.
+// The mount that holds the path is found as this process sees it: by walking the mount table
+// (see mount_table.h), or where the table does not reach the path (a chroot whose root is no
+// mount), by the device number of the path itself. Its file system type is then looked up in
+// one table (FileSystemClassOf):
+// - CD-ROM: iso9660 and udf; and any file system on an sr disk.
+// - Remote: network file systems (nfs, cifs, smb3, 9p, ceph...), the folders a virtual machine
+//   shares with its host (virtiofs, vboxsf, vmhgfs, prl_fs) and FUSE file systems that reach
+//   over the network (sshfs, rclone, s3fs...).
+// - RAM disk: tmpfs, ramfs, devtmpfs; and any file system on a ram or zram disk.
+// - Stacked: file systems over a folder of another (ecryptfs, overlay, gocryptfs, encfs, bindfs,
+//   mergerfs...): classed as the mount that holds the folder they sit on, which is named by
+//   their source or their options; where neither names it, as the mount their mount point lies
+//   on, where such a folder usually is.
+// - Local without a device: zfs, btrfs, bcachefs volumes that name no block device: fixed.
+// - Anything else by its block device: removable when the disk's removable flag is set, fixed
+//   otherwise. No device, or one sysfs does not know (proc, an unknown FUSE file system): 0.
 
 #include "platform/mount_table.h"
 #include "platform/win32_types.h"
@@ -31,7 +42,8 @@ struct BlockDisk {
 struct [[nodiscard]] PathLookup {
     enum class Result { Found, Missing, Undecidable };
     Result result = Result::Undecidable;
-    std::string canonical; // absolute, symbolic links resolved
+    std::string canonical;              // absolute, symbolic links resolved
+    std::optional<DeviceNumber> device; // the device of the file system that holds it
 };
 
 // What the classification asks of the system.
@@ -47,7 +59,13 @@ public:
     virtual std::optional<DeviceNumber> deviceOfNode(const std::string& node) const = 0;
 };
 
-[[nodiscard]] UINT ClassifyMount(const mounts::MountEntry& mount, const DriveSystem& system);
+enum class FileSystemClass { Optical, Remote, RamDisk, Stacked, LocalWithoutDevice, ByDevice };
+
+// The class of a file system type as mountinfo names it ("ext4", "fuse.sshfs").
+[[nodiscard]] FileSystemClass FileSystemClassOf(std::string_view fsType);
+
+[[nodiscard]] UINT ClassifyMount(const mounts::MountEntry& mount, const std::vector<mounts::MountEntry>& table,
+                                 const DriveSystem& system);
 
 [[nodiscard]] UINT DriveTypeOf(std::string_view rootPath, const DriveSystem& system);
 

@@ -64,10 +64,13 @@ std::optional<MountEntry> ParseLine(std::string_view line)
         ++separator;
     if (separator + 1 >= fields.size())
         return std::nullopt;
+    entry.root = Unescape(fields[3]);
     entry.mountPoint = Unescape(fields[4]);
     entry.fsType = Unescape(fields[separator + 1]);
     if (separator + 2 < fields.size())
         entry.source = Unescape(fields[separator + 2]);
+    if (separator + 3 < fields.size())
+        entry.superOptions = Unescape(fields[separator + 3]);
     return entry;
 }
 
@@ -78,21 +81,34 @@ bool Holds(std::string_view mountPoint, std::string_view path)
     return path.starts_with(mountPoint) && (path.size() == mountPoint.size() || path[mountPoint.size()] == '/');
 }
 
-const MountEntry* RootMount(const std::vector<MountEntry>& mounts)
+bool IsListed(const std::vector<MountEntry>& mounts, const MountEntry& entry, int id)
 {
-    const MountEntry* first = nullptr;
-    for (const MountEntry& entry : mounts) {
-        if (entry.mountPoint != "/")
-            continue;
-        if (first == nullptr)
-            first = &entry;
-        bool parentListed = false;
-        for (const MountEntry& other : mounts)
-            parentListed = parentListed || (other.id == entry.parentId && &other != &entry);
-        if (!parentListed)
-            return &entry;
+    for (const MountEntry& other : mounts) {
+        if (other.id == id && &other != &entry)
+            return true;
     }
-    return first;
+    return false;
+}
+
+// Where the walk starts: the root mount, or where the table has none, the mount whose parent
+// is not listed (it lies outside what this process sees) that holds the path most closely.
+const MountEntry* StartMount(const std::vector<MountEntry>& mounts, std::string_view path)
+{
+    const MountEntry* firstRoot = nullptr;
+    const MountEntry* closest = nullptr;
+    for (const MountEntry& entry : mounts) {
+        const bool top = !IsListed(mounts, entry, entry.parentId);
+        if (entry.mountPoint == "/") {
+            if (top)
+                return &entry;
+            if (firstRoot == nullptr)
+                firstRoot = &entry;
+        } else if (top && Holds(entry.mountPoint, path) &&
+                   (closest == nullptr || entry.mountPoint.size() >= closest->mountPoint.size())) {
+            closest = &entry;
+        }
+    }
+    return firstRoot != nullptr ? firstRoot : closest;
 }
 
 } // namespace
@@ -111,7 +127,7 @@ std::vector<MountEntry> ParseMountInfo(std::string_view text)
 
 const MountEntry* FindMount(const std::vector<MountEntry>& mounts, std::string_view path)
 {
-    const MountEntry* current = RootMount(mounts);
+    const MountEntry* current = StartMount(mounts, path);
     // Each step goes one mount deeper; a table with a cycle in it stops after as many steps.
     for (std::size_t step = 0; current != nullptr && step < mounts.size(); ++step) {
         const MountEntry* crossed = nullptr;
@@ -127,6 +143,18 @@ const MountEntry* FindMount(const std::vector<MountEntry>& mounts, std::string_v
         current = crossed;
     }
     return current;
+}
+
+std::optional<std::string> OptionValue(std::string_view options, std::string_view name)
+{
+    while (!options.empty()) {
+        const auto comma = options.find(',');
+        const std::string_view option = options.substr(0, comma);
+        if (option.size() > name.size() && option.starts_with(name) && option[name.size()] == '=')
+            return std::string(option.substr(name.size() + 1));
+        options.remove_prefix(comma == std::string_view::npos ? options.size() : comma + 1);
+    }
+    return std::nullopt;
 }
 
 std::optional<std::string> ReadMountInfo()

@@ -48,6 +48,8 @@ public:
         {{8, 2}, {"sda", false}}, {{8, 17}, {"sdb", true}},       {{8, 33}, {"sdc", false}}, {{11, 0}, {"sr0", true}},
         {{11, 1}, {"sr1", true}}, {{259, 3}, {"nvme0n1", false}}, {{1, 0}, {"ram0", false}}};
     std::map<std::string, DeviceNumber> nodes = {{"/dev/nvme0n1p3", {259, 3}}};
+    // The device that holds each folder, as stat tells it; folders not listed have none.
+    std::map<std::string, DeviceNumber> devices;
 
     PathLookup resolve(const std::string& path) const override
     {
@@ -56,10 +58,12 @@ public:
         while (full.size() > 1 && full.back() == '/')
             full.pop_back();
         if (unsearchable.contains(full))
-            return {PathLookup::Result::Undecidable, {}};
+            return {PathLookup::Result::Undecidable, {}, std::nullopt};
         if (!folders.contains(full))
-            return {PathLookup::Result::Missing, {}};
-        return {PathLookup::Result::Found, full};
+            return {PathLookup::Result::Missing, {}, std::nullopt};
+        const auto device = devices.find(full);
+        return {PathLookup::Result::Found, full,
+                device != devices.end() ? std::optional(device->second) : std::nullopt};
     }
     std::optional<std::string> mountInfo() const override { return table; }
     std::optional<BlockDisk> diskOf(DeviceNumber device) const override
@@ -131,6 +135,131 @@ TEST(DriveTypeOfPath, CurrentFolderDecidesForAnEmptyPath)
     EXPECT_EQ(DriveTypeOf("", system), win32::DRIVE_REMOVABLE);
     system.cwd = "/dev/shm";
     EXPECT_EQ(DriveTypeOf("", system), win32::DRIVE_RAMDISK);
+}
+
+// Stacked, encrypted and shared file systems over the machine above: each mount table is given
+// as text, the lines added to those of kMachine.
+struct StackCase {
+    const char* name;
+    const char* lines;
+    const char* root;
+    UINT expected;
+};
+
+class StackedAndShared : public ::testing::TestWithParam<StackCase> {};
+
+TEST_P(StackedAndShared, AreClassedByWhatTheySitOnOrAsRemote)
+{
+    FakeSystem system;
+    system.table = std::string(kMachine) + GetParam().lines;
+    system.folders.insert(GetParam().root);
+    EXPECT_EQ(DriveTypeOf(GetParam().root, system), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tables, StackedAndShared,
+    ::testing::Values(
+        StackCase{"EcryptfsHome",
+                  "40 21 0:60 / /home/u/Private rw - ecryptfs /home/.ecryptfs/u/.Private rw,ecryptfs_sig=1\n",
+                  "/home/u/Private", win32::DRIVE_FIXED},
+        StackCase{"EcryptfsOnAStick", "40 21 0:60 / /home/u/Stick rw - ecryptfs /media/usb\\040stick/.Private rw\n",
+                  "/home/u/Stick", win32::DRIVE_REMOVABLE},
+        StackCase{"Gocryptfs", "41 21 0:61 / /home/u/Plain rw - fuse.gocryptfs /home/u/.cipher rw,user_id=1000\n",
+                  "/home/u/Plain", win32::DRIVE_FIXED},
+        StackCase{"GocryptfsOnNfs", "41 21 0:61 / /home/u/Plain rw - fuse.gocryptfs /mnt/nfs/.cipher rw\n",
+                  "/home/u/Plain", win32::DRIVE_REMOTE},
+        StackCase{"CryfsNamesItsFolderAfterAnAt", "42 21 0:62 / /home/u/Vault rw - fuse.cryfs cryfs@/dev/shm/v rw\n",
+                  "/home/u/Vault", win32::DRIVE_RAMDISK},
+        // encfs names no folder: the folder under it usually lies where its mount point does.
+        StackCase{"EncfsByWhereItIsMounted", "43 25 0:63 / /media/usb\\040stick/plain rw - fuse.encfs encfs rw\n",
+                  "/media/usb stick/plain", win32::DRIVE_REMOVABLE},
+        StackCase{
+            "OverlayByItsUpperFolder",
+            "44 21 0:64 / /srv/box rw - overlay overlay rw,lowerdir=/opt/l,upperdir=/dev/shm/u,workdir=/dev/shm/w\n",
+            "/srv/box", win32::DRIVE_RAMDISK},
+        StackCase{"OverlayWithLowerFoldersOnly",
+                  "44 21 0:64 / /srv/box ro - overlay overlay ro,lowerdir=/media/cdrom:/opt\n", "/srv/box",
+                  win32::DRIVE_CDROM},
+        StackCase{"StackedOnStacked",
+                  "40 21 0:60 / /home/u/Private rw - ecryptfs /home/.ecryptfs/u/.Private rw\n"
+                  "45 40 0:65 / /home/u/Private/in rw - fuse.bindfs /home/u/Private/x rw\n",
+                  "/home/u/Private/in", win32::DRIVE_FIXED},
+        StackCase{"StackedInALoop",
+                  "46 21 0:66 / /loop/a rw - fuse.bindfs /loop/b/x rw\n"
+                  "47 21 0:67 / /loop/b rw - fuse.bindfs /loop/a/x rw\n",
+                  "/loop/a", win32::DRIVE_UNKNOWN},
+        StackCase{"Virtiofs", "48 21 0:68 / /mnt/host rw - virtiofs hostshare rw\n", "/mnt/host", win32::DRIVE_REMOTE},
+        StackCase{"Vboxsf", "48 21 0:68 / /media/sf_box rw - vboxsf box rw\n", "/media/sf_box", win32::DRIVE_REMOTE},
+        StackCase{"NinePShare", "48 21 0:68 / /mnt/wsl rw - 9p drvfs rw,trans=virtio\n", "/mnt/wsl",
+                  win32::DRIVE_REMOTE},
+        StackCase{"VmwareShare", "48 21 0:68 / /mnt/hgfs rw - fuse.vmhgfs-fuse vmhgfs-fuse rw\n", "/mnt/hgfs",
+                  win32::DRIVE_REMOTE},
+        StackCase{"Rclone", "48 21 0:68 / /mnt/cloud rw - fuse.rclone remote: rw\n", "/mnt/cloud", win32::DRIVE_REMOTE},
+        StackCase{"S3fs", "48 21 0:68 / /mnt/bucket rw - fuse.s3fs s3fs rw\n", "/mnt/bucket", win32::DRIVE_REMOTE},
+        StackCase{"FuseOnABlockDevice", "48 21 8:17 / /mnt/ntfs rw - fuseblk /dev/sdb1 rw\n", "/mnt/ntfs",
+                  win32::DRIVE_REMOVABLE}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A plain chroot as package builders make it: its root is a folder of the host, no mount of its
+// own, so the table lists only what was mounted below it.
+constexpr const char* kChroot = "300 28 0:22 / /proc rw,relatime - proc proc rw\n"
+                                "301 28 0:23 / /sys rw,relatime - sysfs sysfs rw\n"
+                                "302 28 0:5 / /dev rw,nosuid - devtmpfs udev rw,size=8g\n"
+                                "303 28 0:24 / /run/shm rw - tmpfs tmpfs rw\n";
+
+struct ChrootCase {
+    const char* name;
+    const char* root;
+    std::optional<DeviceNumber> device;
+    UINT expected;
+};
+
+class InAChroot : public ::testing::TestWithParam<ChrootCase> {};
+
+TEST_P(InAChroot, PathsAreFoundOnTheMountThisProcessSeesOrByTheirDevice)
+{
+    FakeSystem system;
+    system.table = kChroot;
+    system.disks.emplace(std::pair(254u, 1u), BlockDisk{"vda", false});
+    system.folders.insert({GetParam().root, "/build"});
+    if (GetParam().device)
+        system.devices[GetParam().root] = *GetParam().device;
+    EXPECT_EQ(DriveTypeOf(GetParam().root, system), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, InAChroot,
+    ::testing::Values(ChrootCase{"RootOnTheHostsDisk", "/", DeviceNumber{254, 1}, win32::DRIVE_FIXED},
+                      ChrootCase{"FolderOnTheHostsDisk", "/build/src", DeviceNumber{254, 1}, win32::DRIVE_FIXED},
+                      ChrootCase{"HostsRemovableDisk", "/build/stick", DeviceNumber{8, 17}, win32::DRIVE_REMOVABLE},
+                      ChrootCase{"MountedBelowTheRoot", "/dev/x", DeviceNumber{0, 5}, win32::DRIVE_RAMDISK},
+                      ChrootCase{"Proc", "/proc/1", DeviceNumber{0, 22}, win32::DRIVE_UNKNOWN},
+                      // A bind of the tmpfs listed at /run/shm, reached where the table does not say.
+                      ChrootCase{"DeviceTheTableListsElsewhere", "/build/shm", DeviceNumber{0, 24},
+                                 win32::DRIVE_RAMDISK},
+                      ChrootCase{"AnonymousDeviceNotListed", "/build/anon", DeviceNumber{0, 77}, win32::DRIVE_UNKNOWN},
+                      ChrootCase{"DeviceUnknownToSysfs", "/build/gone", DeviceNumber{8, 49}, win32::DRIVE_UNKNOWN},
+                      ChrootCase{"NoDeviceKnown", "/build/nothing", std::nullopt, win32::DRIVE_UNKNOWN}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FileSystemClassOf, NamesEveryKindAndLeavesTheRestToTheDevice)
+{
+    using enum FileSystemClass;
+    const std::pair<const char*, FileSystemClass> cases[] = {{"udf", Optical},
+                                                             {"nfs4", Remote},
+                                                             {"fuse.sshfs", Remote},
+                                                             {"virtiofs", Remote},
+                                                             {"devtmpfs", RamDisk},
+                                                             {"ecryptfs", Stacked},
+                                                             {"overlay", Stacked},
+                                                             {"fuse.gocryptfs", Stacked},
+                                                             {"zfs", LocalWithoutDevice},
+                                                             {"ext4", ByDevice},
+                                                             {"fuseblk", ByDevice},
+                                                             {"fuse.unknownfs", ByDevice},
+                                                             {"", ByDevice}};
+    for (const auto& [type, kind] : cases)
+        EXPECT_EQ(FileSystemClassOf(type), kind) << type;
 }
 
 // The live machine: these hold on any Linux system.

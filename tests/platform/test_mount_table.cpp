@@ -72,10 +72,31 @@ INSTANTIATE_TEST_SUITE_P(Paths, FindMountTest,
                                            FindCase{"StackedOnOnePoint", "/mnt/stack/file", 33}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(FindMountTest, NoRootMountGivesNothing)
+// A chroot whose root is no mount of its own sees only the mounts below it.
+TEST(FindMountTest, WithoutARootMountOnlyTheMountsBelowItAreFound)
 {
     EXPECT_EQ(FindMount(ParseMountInfo(""), "/x"), nullptr);
-    EXPECT_EQ(FindMount(ParseMountInfo("22 21 0:5 / /dev rw - devtmpfs udev rw\n"), "/dev/x"), nullptr);
+    const auto chroot = ParseMountInfo("22 21 0:5 / /dev rw - devtmpfs udev rw\n"
+                                       "23 22 0:24 / /dev/shm rw - tmpfs tmpfs rw\n"
+                                       "24 21 0:22 / /proc rw - proc proc rw\n");
+    EXPECT_EQ(FindMount(chroot, "/x"), nullptr);
+    EXPECT_EQ(FindMount(chroot, "/devices/x"), nullptr);
+    ASSERT_NE(FindMount(chroot, "/dev/x"), nullptr);
+    EXPECT_EQ(FindMount(chroot, "/dev/x")->id, 22);
+    ASSERT_NE(FindMount(chroot, "/dev/shm/x"), nullptr);
+    EXPECT_EQ(FindMount(chroot, "/dev/shm/x")->id, 23);
+}
+
+TEST(ParseMountInfo, KeepsTheMountRootAndTheFileSystemsOwnOptions)
+{
+    const auto mounts =
+        ParseMountInfo("44 21 0:64 /sub/dir /srv/box rw - overlay overlay rw,lowerdir=/l,upperdir=/u\n");
+    ASSERT_EQ(mounts.size(), 1u);
+    EXPECT_EQ(mounts[0].root, "/sub/dir");
+    EXPECT_EQ(win32::mounts::OptionValue(mounts[0].superOptions, "upperdir"), "/u");
+    EXPECT_EQ(win32::mounts::OptionValue(mounts[0].superOptions, "lowerdir"), "/l");
+    EXPECT_EQ(win32::mounts::OptionValue(mounts[0].superOptions, "workdir"), std::nullopt);
+    EXPECT_EQ(win32::mounts::OptionValue("rw,dir=/x", "di"), std::nullopt);
 }
 
 } // namespace
