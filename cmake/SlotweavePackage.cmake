@@ -8,12 +8,11 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR Orvane)
 set(CPACK_PACKAGE_CONTACT "Orvane <slotweave@orvane.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "PCI bus browser")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "PCI bus browser\n"
-    "Slotweave reads every function on the machine's PCI bus through a small driver of\n"
-    "its own and shows the decoded configuration header of each, the vendor's and the\n"
-    "chip's names and the device-specific bytes in a property sheet. Buses saved\n"
-    "with lspci -x on other machines can be browsed too.")
+# The summary above is the synopsis line; this is the extended description under it.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Slotweave reads every function on the machine's PCI bus through a small
+driver of its own and shows, in a property sheet, the decoded configuration
+header of each, the vendor's and the chip's names and the device-specific
+bytes. Buses saved with lspci -x on other machines can be browsed too.")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${SLOTWEAVE_HOMEPAGE})

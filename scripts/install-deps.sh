@@ -9,6 +9,8 @@ packages=(
     libpci-dev pciutils pci.ids
     libsqlite3-dev
     libgtest-dev libgmock-dev libbenchmark-dev
+    # the manual page, and the checks of the desktop entry, the metainfo and the .deb
+    perl desktop-file-utils appstream lintian
 )
 
 missing=()
@@ -22,10 +24,18 @@ if [ ${#missing[@]} -eq 0 ]; then
     exit 0
 fi
 
-echo "Installing: ${missing[*]}"
 sudo_cmd=()
 if [ "$(id -u)" -ne 0 ]; then
-    sudo_cmd=(sudo)
+    if command -v sudo >/dev/null 2>&1; then
+        sudo_cmd=(sudo)
+    else
+        # Without root and without sudo nothing can be installed from here: say what to run.
+        echo "These Debian packages are missing: ${missing[*]}" >&2
+        echo "Install them as root, then run this again:" >&2
+        echo "    su -c 'apt-get update && apt-get install ${missing[*]}'" >&2
+        exit 1
+    fi
 fi
+echo "Installing: ${missing[*]}"
 "${sudo_cmd[@]}" apt-get update -qq
 DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq "${missing[@]}"

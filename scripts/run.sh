@@ -1,9 +1,14 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds Slotweave and starts it from the folder that holds CFGSNAP.sys.
+# Installs what is missing, builds what running Slotweave needs (the program and its driver, not
+# the tests or benchmarks) and starts it. Arguments go to slotweave (a saved bus, Qt's options).
 set -euo pipefail
-cd "$(dirname "$0")/.."
+here="$(pwd)"
+repo="$(cd "$(dirname "$0")/.." && pwd)"
+cd "$repo"
 bash scripts/install-deps.sh
 cmake --preset default >/dev/null
-cmake --build --preset default
-cd build/default/bin
-exec ./slotweave "$@"
+cmake --build --preset default --target slotweave
+# Started from the folder the script was started in, so a saved bus named relative to it keeps
+# its meaning; the program enters its driver's folder by itself (see slotweave(1)).
+cd "$here"
+exec "$repo/build/default/bin/slotweave" "$@"

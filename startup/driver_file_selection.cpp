@@ -33,6 +33,7 @@ win32::BOOL CPCIStartup::BrowseForDriver(std::string& path)
 
     ui::FileDialog dialog(".sys", path, filter);
     dialog.SetTitle(title);
+    dialog.SetNote(m_refusalNote);
     const int result = dialog.DoModal();
     if (result == ui::IDOK) {
         path = dialog.GetPathName();
@@ -45,14 +46,18 @@ win32::BOOL CPCIStartup::BrowseForDriver(std::string& path)
 
 win32::BOOL CPCIStartup::ValidateDriverPath(std::string& path)
 {
-    // The error box says why the file dialog opens: the reason the path was refused, then the
-    // path (the default "CFGSNAP.sys" is simply missing when started away from the driver).
+    // The user learns why the file dialog opens: the reason the path was refused and the path,
+    // in the dialog itself (it covers the startup dialog) and in the error box.
     ui::UINT reason = 0;
     bool told = false;
     while (!CheckDriverFile(path, &reason)) {
-        m_errorBox.SetWindowText(ui::LoadString(reason).value_or(std::string()) + "\r\n" + path);
+        const std::string why = ui::LoadString(reason).value_or(std::string());
+        m_errorBox.SetWindowText(why + "\r\n" + path);
+        m_refusalNote = why + ": " + path;
         told = true;
-        if (!BrowseForDriver(path))
+        const win32::BOOL chosen = BrowseForDriver(path);
+        m_refusalNote.clear();
+        if (!chosen)
             return win32::FALSE;
     }
     if (told)

@@ -83,4 +83,6 @@ private:
     ui::Button m_browse;
 
     win32::BOOL m_running = win32::FALSE;
+    // Why the install step's file dialog opens, shown in it; empty when opened by Browse.
+    std::string m_refusalNote;
 };

@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
+#include <QLabel>
 #include <QSettings>
 
 namespace ui {
@@ -75,6 +77,11 @@ void FileDialog::SetTitle(std::string_view title)
     m_title = detail::toQtText(title);
 }
 
+void FileDialog::SetNote(std::string_view note)
+{
+    m_note = detail::toQtText(note);
+}
+
 FileDialog::FileDialog(std::string_view defaultExtension, std::string_view fileName, std::string_view filter,
                        Window* parent)
     : m_parent(parent)
@@ -103,6 +110,14 @@ void FileDialog::configure(QFileDialog& dialog) const
         const QFileInfo initial(m_fileName);
         dialog.setDirectory(initial.absolutePath());
         dialog.selectFile(initial.fileName());
+    }
+    // Qt's own dialog lays its controls out in a grid; the note takes a row of its own below.
+    if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout()); grid != nullptr && !m_note.isEmpty()) {
+        auto* note = new QLabel(m_note, &dialog);
+        note->setObjectName(QString::fromLatin1(kNoteObjectName));
+        note->setWordWrap(true);
+        note->setTextFormat(Qt::PlainText);
+        grid->addWidget(note, grid->rowCount(), 0, 1, grid->columnCount());
     }
 }
 

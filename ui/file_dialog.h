@@ -32,6 +32,8 @@ public:
                Window* parent = nullptr);
 
     void SetTitle(std::string_view title);
+    // A line shown in the dialog under its controls, saying why it was opened.
+    void SetNote(std::string_view note);
 
     // IDOK when the user chose a file, IDCANCEL when they cancelled.
     int DoModal();
@@ -40,6 +42,7 @@ public:
 
     // The object name of the dialog's window, so tests can find and answer it.
     static constexpr const char* kObjectName = "openFileDialog";
+    static constexpr const char* kNoteObjectName = "openFileDialogNote";
 
 private:
     void configure(QFileDialog& dialog) const;
@@ -48,6 +51,7 @@ private:
     QString m_fileName;
     QStringList m_filters;
     QString m_title;
+    QString m_note;
     Window* m_parent;
     std::string m_chosen;
 };

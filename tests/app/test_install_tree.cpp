@@ -31,6 +31,7 @@ std::set<std::string> expectedFiles()
         std::string("share/icons/hicolor/scalable/apps/") + kAppId + ".svg",
         "share/man/man1/slotweave.1.gz",
         "share/doc/slotweave/copyright",
+        "share/doc/slotweave/changelog.gz",
     };
     for (const int size : kIconSizes)
         files.insert("share/icons/hicolor/" + std::to_string(size) + "x" + std::to_string(size) + "/apps/" + kAppId +

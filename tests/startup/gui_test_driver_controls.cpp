@@ -118,6 +118,7 @@ TEST_F(DriverControls, BrowseWithAnEmptyPathProposesTheDefaultAndCancelLeavesThe
     });
     ASSERT_EQ(result.fileDialogInitialNames.size(), 1u);
     EXPECT_EQ(std::filesystem::path(result.fileDialogInitialNames[0]).filename(), "CFGSNAP.sys");
+    EXPECT_EQ(result.fileDialogNotes, std::vector<std::string>{""}) << "Browse was asked for: nothing to explain";
     EXPECT_EQ(afterCancel, "");
 }
 

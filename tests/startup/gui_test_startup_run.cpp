@@ -139,6 +139,8 @@ TEST_F(StartupRun, CancelledFileDialogReportsFileNotFoundOnTwoLines)
     EXPECT_EQ(result.fileDialogErrorBoxes,
               std::vector<std::string>{"No file of this name\r\n" + (m_home.path() / "missing.sys").string()})
         << "the user learns why the file dialog opens";
+    EXPECT_EQ(result.fileDialogNotes,
+              std::vector<std::string>{"No file of this name: " + (m_home.path() / "missing.sys").string()});
     EXPECT_EQ(result.ticks, std::vector<int>({1033, 1034}));
     EXPECT_EQ(result.errorBox, report(105, win32::ERROR_FILE_NOT_FOUND));
     EXPECT_EQ(result.greyed, std::set<int>({1035, 1040, 1036, 1037, 1038}));
@@ -162,6 +164,7 @@ TEST_F(StartupRun, UnacceptableChoiceReopensTheDialogUntilAGoodFile)
     ASSERT_EQ(result.fileDialogInitialNames.size(), 2u);
     EXPECT_EQ(result.fileDialogInitialNames[1], textFile) << "the dialog reopens on the last choice";
     EXPECT_EQ(result.fileDialogErrorBoxes[1], "File is not an executable file\r\n" + textFile);
+    EXPECT_EQ(result.fileDialogNotes[1], "File is not an executable file: " + textFile);
     EXPECT_EQ(result.ticks, kAllSteps);
     EXPECT_EQ(result.errorBox, "");
     EXPECT_EQ(result.pathEdit, driverImage("test_one_record.sys"));

@@ -10,6 +10,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
+#include <QLabel>
 #include <QTimer>
 
 #include <filesystem>
@@ -91,6 +92,8 @@ RunResult StartupRunTest::run(std::function<void(int)> whenTicked, std::function
             files != nullptr && files->objectName() == ui::FileDialog::kObjectName && files->isVisible()) {
             result.fileDialogInitialNames.push_back(files->selectedFiles().value(0).toStdString());
             result.fileDialogErrorBoxes.push_back(dialog.GetDlgItemText(1004));
+            const auto* note = files->findChild<QLabel*>(ui::FileDialog::kNoteObjectName);
+            result.fileDialogNotes.push_back(note != nullptr && note->isVisible() ? note->text().toStdString() : "");
             if (m_answers.empty()) {
                 ADD_FAILURE() << "unexpected file dialog";
                 files->reject();

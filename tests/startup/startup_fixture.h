@@ -36,6 +36,7 @@ struct RunResult {
     std::vector<cfgsnap::ScanRecord> records;
     std::vector<std::string> fileDialogInitialNames;
     std::vector<std::string> fileDialogErrorBoxes; // the error box while each file dialog was up
+    std::vector<std::string> fileDialogNotes;      // the note each file dialog showed
 };
 
 // One answer to the file dialog: the file to choose, or nothing to cancel it.

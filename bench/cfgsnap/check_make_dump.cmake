@@ -1,0 +1,38 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
+# The command line of cfgsnap_make_dump: run as `cmake -DTOOL=<tool> -DWORK=<folder> -P <this>`.
+# --help answers with the usage; options it does not know are refused and no file is written.
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+
+function(expect name code output_regex)
+    execute_process(COMMAND ${TOOL} ${ARGN} WORKING_DIRECTORY ${WORK}
+                    RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    if(NOT result EQUAL code)
+        message(FATAL_ERROR "${name}: exit ${result}, expected ${code}\n${out}${err}")
+    endif()
+    if(NOT "${out}${err}" MATCHES "${output_regex}")
+        message(FATAL_ERROR "${name}: output does not match '${output_regex}':\n${out}${err}")
+    endif()
+endfunction()
+
+expect(Help 0 "^Usage: .*cfgsnap_make_dump <path>" --help)
+expect(ShortHelp 0 "^Usage: " -h)
+expect(UnknownOption 2 "unknown option '--frobnicate'\nUsage: " --frobnicate)
+expect(NoPath 2 "^Usage: ")
+expect(BadCount 2 "not a function count: 'many'" out.txt many)
+expect(ZeroCount 2 "not a function count: '0'" out.txt 0)
+expect(TooMany 2 "too many arguments" out.txt 3 4)
+file(GLOB written ${WORK}/*)
+if(written)
+    message(FATAL_ERROR "a refused command line wrote ${written}")
+endif()
+expect(ThreeFunctions 0 "^$" dump.txt 3)
+expect(FileAfterDoubleDash 0 "^$" -- -dump.txt 1)
+file(STRINGS ${WORK}/dump.txt lines REGEX "^[0-9a-f]+:[0-9a-f]+:[0-9a-f]+\\.[0-7] ")
+list(LENGTH lines functions)
+if(NOT functions EQUAL 3)
+    message(FATAL_ERROR "dump.txt holds ${functions} functions, expected 3")
+endif()
+if(NOT EXISTS ${WORK}/-dump.txt)
+    message(FATAL_ERROR "-- did not end the options")
+endif()
