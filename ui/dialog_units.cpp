@@ -39,8 +39,14 @@ int verticalPixels(int dialogUnits, BaseUnits base)
 
 QRect dialogRectToPixels(const QRect& dialogUnits, BaseUnits base)
 {
-    return QRect(horizontalPixels(dialogUnits.x(), base), verticalPixels(dialogUnits.y(), base),
-                 horizontalPixels(dialogUnits.width(), base), verticalPixels(dialogUnits.height(), base));
+    // The edges are converted, not the size: rounding a position and a size each up by half a
+    // pixel would put a control that ends on its dialog's edge one pixel past it, and leave
+    // controls that touch in the template overlapping or apart.
+    const int left = horizontalPixels(dialogUnits.x(), base);
+    const int top = verticalPixels(dialogUnits.y(), base);
+    const int right = horizontalPixels(dialogUnits.x() + dialogUnits.width(), base);
+    const int bottom = verticalPixels(dialogUnits.y() + dialogUnits.height(), base);
+    return QRect(left, top, right - left, bottom - top);
 }
 
 QFont templateFont(const char* fontName, int pointSize)

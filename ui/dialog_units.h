@@ -24,6 +24,8 @@ struct BaseUnits {
 // pixel as the window system's own conversion rounds.
 [[nodiscard]] int horizontalPixels(int dialogUnits, BaseUnits base);
 [[nodiscard]] int verticalPixels(int dialogUnits, BaseUnits base);
+// A rectangle from its converted edges, so that one ending where another starts, or where its
+// dialog ends, still does in pixels.
 [[nodiscard]] QRect dialogRectToPixels(const QRect& dialogUnits, BaseUnits base);
 
 // The font a template names. The classic "MS Sans Serif" (and "MS Shell Dlg") stand for the

@@ -19,6 +19,8 @@ const res::ControlTemplate kLabels[] = {
     {ControlClass::Static, 10, "Latency | CacheLine", 100, 10, 8, 8, res::WS_CHILD | res::WS_VISIBLE | res::SS_LEFT},
     {ControlClass::Static, 11, "Function", 100, 30, 8, 8, res::WS_CHILD | res::WS_VISIBLE | res::SS_RIGHT},
     {ControlClass::Static, 12, "ok", 100, 50, 60, 8, res::WS_CHILD | res::WS_VISIBLE | res::SS_LEFT},
+    // At the dialog's right edge: it may grow only up to that edge.
+    {ControlClass::Static, 13, "Latency | CacheLine", 190, 70, 8, 8, res::WS_CHILD | res::WS_VISIBLE | res::SS_LEFT},
 };
 
 const res::DialogTemplate kDialog{
@@ -43,6 +45,12 @@ TEST(LabelWidth, OneLineLabelsGrowToTheirTextAwayFromTheirAlignment)
         EXPECT_EQ(right->geometry().right() + 1, templateRight) << "a right-aligned label keeps its right edge";
 
         EXPECT_EQ(fits->width(), ui::horizontalPixels(60, base)) << "a label with room keeps its size";
+
+        auto* atEdge = qobject_cast<QLabel*>(dialog.GetDlgItem(13)->widget());
+        ASSERT_NE(atEdge, nullptr);
+        EXPECT_EQ(atEdge->x(), ui::horizontalPixels(190, base));
+        EXPECT_GT(atEdge->width(), ui::horizontalPixels(8, base));
+        EXPECT_EQ(atEdge->geometry().right() + 1, dialog.widget()->width()) << "it grows up to the edge, not past";
         dialog.EndDialog(ui::IDOK);
     });
 }

@@ -124,7 +124,12 @@ private:
             left -= extra;
         else if (text->alignment() & Qt::AlignHCenter)
             left -= extra / 2;
-        widget.setGeometry(std::max(0, left), pixels.y(), needed, pixels.height());
+        left = std::max(0, left);
+        // It never grows past its window's edge, where it could not be seen.
+        int width = needed;
+        if (const QWidget* window = widget.parentWidget(); window != nullptr)
+            width = std::max(pixels.width(), std::min(needed, window->width() - left));
+        widget.setGeometry(left, pixels.y(), width, pixels.height());
     }
 
     QWidget* comboBox(const ControlTemplate& control)
