@@ -1,14 +1,12 @@
 #include "platform/file_api.h"
 
 #include "platform/last_error.h"
-#include "platform/open_file_holders.h"
 #include "platform/read_only_file.h"
+#include "platform/share_lock.h"
 #include "platform/system_state.h"
 #include "platform/win32_errors.h"
 
 #include <string_view>
-
-#include <sys/stat.h>
 
 namespace win32 {
 namespace {
@@ -62,40 +60,28 @@ HANDLE OpenDevice(std::string_view name)
     return NewHandle(std::move(object));
 }
 
+// Opens and locks the file without the system's lock held: a slow or dead file system then
+// keeps only this caller waiting, never another thread's device or service calls.
 HANDLE OpenFile(LPCSTR path, DWORD desiredAccess, DWORD shareMode)
 {
     if (desiredAccess & kWriteAccess)
         return FailHandle(ERROR_NOT_SUPPORTED);
-    // Look for other holders before opening, so that this open is not itself held during the
-    // look: two processes opening the same file at once then rarely see each other.
-    const bool exclusive = (shareMode & FILE_SHARE_READ) == 0;
-    struct stat before {};
-    const bool known = ::stat(path, &before) == 0;
-    if (exclusive && known && platform::IsHeldOpen(before.st_dev, before.st_ino))
-        return FailHandle(ERROR_SHARING_VIOLATION);
-
     platform::Result<platform::ReadOnlyFile> file = platform::OpenReadOnly(path);
     if (!file.ok())
         return FailHandle(file.error());
-    const struct stat& info = file.value().info;
-    const bool replaced = !known || before.st_dev != info.st_dev || before.st_ino != info.st_ino;
-
     // Every open here is a read, so two opens clash when either of them does not share reading.
-    bool deniedByOwnHandle = false;
-    System().fileHandles.forEach([&](const FileObject& other) {
-        if (other.driver == nullptr && other.device == info.st_dev && other.inode == info.st_ino &&
-            (other.shareMode & FILE_SHARE_READ) == 0)
-            deniedByOwnHandle = true;
-    });
-    if (deniedByOwnHandle ||
-        (exclusive && replaced && platform::IsHeldOpen(info.st_dev, info.st_ino, file.value().fd.get())))
-        return FailHandle(ERROR_SHARING_VIOLATION);
+    const bool exclusive = (shareMode & FILE_SHARE_READ) == 0;
+    const platform::Status locked = platform::TryShareLock(
+        file.value().fd.get(), exclusive ? platform::ShareLock::Exclusive : platform::ShareLock::Shared);
+    if (!locked.ok())
+        return FailHandle(locked.error());
 
     auto object = std::make_unique<FileObject>();
     object->fd = std::move(file.value().fd);
-    object->device = info.st_dev;
-    object->inode = info.st_ino;
+    object->device = file.value().info.st_dev;
+    object->inode = file.value().info.st_ino;
     object->shareMode = shareMode;
+    std::lock_guard lock(System().mutex);
     return NewHandle(std::move(object));
 }
 
@@ -115,10 +101,11 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode, SECURI
     if (fileName == nullptr || *fileName == '\0')
         return FailHandle(ERROR_PATH_NOT_FOUND);
 
-    std::lock_guard lock(System().mutex);
     const std::string_view name(fileName);
-    if (name.substr(0, kDevicePrefix.size()) == kDevicePrefix)
+    if (name.substr(0, kDevicePrefix.size()) == kDevicePrefix) {
+        std::lock_guard lock(System().mutex);
         return OpenDevice(name.substr(kDevicePrefix.size()));
+    }
     return OpenFile(fileName, desiredAccess, shareMode);
 }
 

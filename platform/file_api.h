@@ -19,11 +19,13 @@ struct SECURITY_ATTRIBUTES;
 struct OVERLAPPED;
 
 // Files are opened for reading only (OPEN_EXISTING; write access fails with
-// ERROR_NOT_SUPPORTED). A share mode without FILE_SHARE_READ fails with
-// ERROR_SHARING_VIOLATION while any other descriptor holds the file open (see
-// open_file_holders.h), as does any open while one of our own handles denies sharing. A device
-// is open once at a time: a second open fails with ERROR_SHARING_VIOLATION, an unknown device
-// with ERROR_FILE_NOT_FOUND.
+// ERROR_NOT_SUPPORTED), and only regular files: a folder, device, FIFO or socket fails with
+// ERROR_ACCESS_DENIED without being opened. Share modes hold among Slotweave's own openers
+// (share_lock.h): an open without FILE_SHARE_READ fails with ERROR_SHARING_VIOLATION while
+// another of our opens of the file, in any process, or a service's hold on its image lives, and
+// any open fails so while one of ours without FILE_SHARE_READ lives. A process that merely
+// reads the file does not count. A device is open once at a time: a second open fails with
+// ERROR_SHARING_VIOLATION, an unknown device with ERROR_FILE_NOT_FOUND.
 HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode, SECURITY_ATTRIBUTES* securityAttributes,
                    DWORD creationDisposition, DWORD flagsAndAttributes, HANDLE templateFile);
 // Passes the request to the device's driver, buffered: only the bytes the driver reports are

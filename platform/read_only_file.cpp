@@ -63,15 +63,33 @@ Result<ReadOnlyFile> OpenReadOnly(const char* path)
 {
     if (path == nullptr || *path == '\0')
         return Failure{win32::ERROR_PATH_NOT_FOUND};
-    // O_NONBLOCK keeps a FIFO from blocking the open; nothing here reads in a way that cares.
-    UniqueFd fd(::open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    if (!fd.valid())
+    // O_PATH finds the file without opening it, so a device's driver never sees an open.
+    UniqueFd found(::open(path, O_PATH | O_CLOEXEC));
+    if (!found.valid())
         return Failure{OpenErrorCode(errno, path)};
-    ReadOnlyFile file{std::move(fd), {}};
-    if (::fstat(file.fd.get(), &file.info) != 0)
+    ReadOnlyFile file{{}, {}};
+    if (::fstat(found.get(), &file.info) != 0)
         return Failure{win32::ERROR_GEN_FAILURE};
-    if (S_ISDIR(file.info.st_mode))
+    if (!S_ISREG(file.info.st_mode))
         return Failure{win32::ERROR_ACCESS_DENIED};
+
+    // Reopened through the descriptor, not the name, so that a name swapped meanwhile for a
+    // device still opens the regular file found above.
+    const std::string reopen = "/proc/self/fd/" + std::to_string(found.get());
+    file.fd.reset(::open(reopen.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (!file.fd.valid() && errno == ENOENT) {
+        // No /proc (a bare chroot): open the name again and make sure it is still that file.
+        // O_NONBLOCK keeps a FIFO put there meanwhile from waiting.
+        file.fd.reset(::open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    }
+    if (!file.fd.valid())
+        return Failure{OpenErrorCode(errno, path)};
+    struct stat opened {};
+    if (::fstat(file.fd.get(), &opened) != 0)
+        return Failure{win32::ERROR_GEN_FAILURE};
+    if (!S_ISREG(opened.st_mode) || opened.st_dev != file.info.st_dev || opened.st_ino != file.info.st_ino)
+        return Failure{win32::ERROR_ACCESS_DENIED};
+    file.info = opened;
     return file;
 }
 

@@ -18,8 +18,10 @@ struct ReadOnlyFile {
     struct stat info;
 };
 
-// Opens `path` read-only. A directory fails with ERROR_ACCESS_DENIED, as it does on Windows
-// for a plain open. The open never blocks, not even on a FIFO.
+// Opens `path` read-only when it names a regular file. Anything else is refused with
+// ERROR_ACCESS_DENIED before it is opened: a directory, as on Windows for a plain open, and a
+// device, FIFO or socket, whose open alone may act (a watchdog device starts counting) or wait
+// (a FIFO without a writer). The path is looked up once; the file found is the one opened.
 Result<ReadOnlyFile> OpenReadOnly(const char* path);
 
 // The Win32 code for an open of `path` that failed with `errnum`: a missing file is

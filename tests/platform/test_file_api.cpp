@@ -3,6 +3,7 @@
 #include "cfgsnap/cfgsnap_ioctl.h"
 #include "platform/last_error.h"
 #include "platform/service_manager_testing.h"
+#include "platform/share_lock.h"
 #include "platform/win32_errors.h"
 #include "tests/drivers/echo_ioctl.h"
 #include "tests/platform/driver_test_support.h"
@@ -12,13 +13,16 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <functional>
 #include <string>
 
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -41,10 +45,14 @@ void WriteText(const std::filesystem::path& path, const std::string& text)
     std::ofstream(path) << text;
 }
 
-// A forked process that holds `path` open for reading until it is told to let go.
+// How another process holds a file: as a program that merely reads it, or as one of
+// Slotweave's own openers.
+enum class HoldKind { PlainReader, OpenWithoutSharing, OpenSharingReading, ServiceHold };
+
+// A forked process that holds `path` until it is told to let go.
 class OtherHolder {
 public:
-    explicit OtherHolder(const std::string& path)
+    OtherHolder(const std::string& path, HoldKind kind)
     {
         int ready[2];
         EXPECT_EQ(pipe(ready), 0);
@@ -53,8 +61,27 @@ public:
         if (m_pid == 0) {
             close(ready[0]);
             close(m_release[1]);
-            const int fd = open(path.c_str(), O_RDONLY);
-            char byte = fd >= 0 ? 'y' : 'n';
+            bool held = false;
+            switch (kind) {
+            case HoldKind::PlainReader:
+                held = open(path.c_str(), O_RDONLY) >= 0;
+                break;
+            case HoldKind::OpenWithoutSharing:
+            case HoldKind::OpenSharingReading:
+                held =
+                    CreateFileA(path.c_str(), GENERIC_READ, kind == HoldKind::OpenWithoutSharing ? 0 : FILE_SHARE_READ,
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr) != INVALID_HANDLE_VALUE;
+                break;
+            case HoldKind::ServiceHold: {
+                auto hold = platform::FileHold::Take(path.c_str());
+                held = hold.ok();
+                char byte = held ? 'y' : 'n';
+                (void)!write(ready[1], &byte, 1);
+                (void)!read(m_release[0], &byte, 1);
+                _exit(0);
+            }
+            }
+            char byte = held ? 'y' : 'n';
             (void)!write(ready[1], &byte, 1);
             (void)!read(m_release[0], &byte, 1);
             _exit(0);
@@ -161,18 +188,34 @@ TEST_F(FileApi, AnUnreadableFileIsAccessDenied)
     EXPECT_EQ(error, static_cast<int>(ERROR_ACCESS_DENIED));
 }
 
-TEST_F(FileApi, ExclusiveOpenFailsWhileAnotherProcessHoldsTheFile)
+struct HolderCase {
+    const char* name;
+    HoldKind kind;
+    DWORD exclusiveError; // 0: our open succeeds
+    DWORD sharingError;
+};
+
+class FileApiOtherHolder : public FileApi, public ::testing::WithParamInterface<HolderCase> {};
+
+TEST_P(FileApiOtherHolder, OnlySlotweavesOwnOpenersCount)
 {
     const std::string path = (m_folder / "held.txt").string();
     WriteText(path, "held");
-    OtherHolder holder(path);
+    OtherHolder holder(path, GetParam().kind);
 
     SetLastError(0);
     FileHandle exclusive(OpenExclusive(path));
-    EXPECT_FALSE(exclusive.valid());
-    EXPECT_EQ(GetLastError(), ERROR_SHARING_VIOLATION);
+    EXPECT_EQ(exclusive.valid(), GetParam().exclusiveError == 0);
+    if (GetParam().exclusiveError != 0) {
+        EXPECT_EQ(GetLastError(), GetParam().exclusiveError);
+    }
+    exclusive.close();
+    SetLastError(0);
     FileHandle sharing(Open(path, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING));
-    EXPECT_TRUE(sharing.valid()) << "an open that shares reading does not mind the other reader";
+    EXPECT_EQ(sharing.valid(), GetParam().sharingError == 0);
+    if (GetParam().sharingError != 0) {
+        EXPECT_EQ(GetLastError(), GetParam().sharingError);
+    }
     sharing.close();
 
     holder.letGo();
@@ -180,16 +223,25 @@ TEST_F(FileApi, ExclusiveOpenFailsWhileAnotherProcessHoldsTheFile)
     EXPECT_TRUE(afterwards.valid()) << GetLastError();
 }
 
-TEST_F(FileApi, ExclusiveOpenFailsWhileThisProcessHoldsTheFile)
+INSTANTIATE_TEST_SUITE_P(Holders, FileApiOtherHolder,
+                         ::testing::Values(
+                             // The dynamic loader, a compiler or a backup reading the file for a moment.
+                             HolderCase{"ProgramThatReadsIt", HoldKind::PlainReader, 0, 0},
+                             HolderCase{"SlotweaveWithoutSharing", HoldKind::OpenWithoutSharing,
+                                        ERROR_SHARING_VIOLATION, ERROR_SHARING_VIOLATION},
+                             HolderCase{"SlotweaveSharingReading", HoldKind::OpenSharingReading,
+                                        ERROR_SHARING_VIOLATION, 0},
+                             HolderCase{"InstalledServicesImage", HoldKind::ServiceHold, ERROR_SHARING_VIOLATION, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FileApi, OpensOfThisProcessCountAsOpensOfAnother)
 {
     const std::string path = (m_folder / "own.txt").string();
     WriteText(path, "own");
     {
         std::ifstream reader(path);
         ASSERT_TRUE(reader.is_open());
-        SetLastError(0);
-        EXPECT_FALSE(FileHandle(OpenExclusive(path)).valid());
-        EXPECT_EQ(GetLastError(), ERROR_SHARING_VIOLATION);
+        EXPECT_TRUE(FileHandle(OpenExclusive(path)).valid()) << "a plain reader does not count, here either";
     }
     {
         FileHandle first(OpenExclusive(path));
@@ -204,8 +256,72 @@ TEST_F(FileApi, ExclusiveOpenFailsWhileThisProcessHoldsTheFile)
         FileHandle second(Open(path, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING));
         EXPECT_TRUE(first.valid());
         EXPECT_TRUE(second.valid());
+        SetLastError(0);
+        EXPECT_FALSE(FileHandle(OpenExclusive(path)).valid()) << "two handles share reading";
+        EXPECT_EQ(GetLastError(), ERROR_SHARING_VIOLATION);
+    }
+    {
+        auto hold = platform::FileHold::Take(path.c_str());
+        ASSERT_TRUE(hold.ok()) << hold.error();
+        SetLastError(0);
+        EXPECT_FALSE(FileHandle(OpenExclusive(path)).valid()) << "a service's hold on its image";
+        EXPECT_EQ(GetLastError(), ERROR_SHARING_VIOLATION);
+        EXPECT_TRUE(FileHandle(Open(path, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING)).valid());
     }
     EXPECT_TRUE(FileHandle(OpenExclusive(path)).valid());
+}
+
+TEST_F(FileApi, AHoldWaitsBrieflyForAnExclusiveOpenerAndThenFails)
+{
+    const std::string path = (m_folder / "image.sys").string();
+    WriteText(path, "image");
+    FileHandle exclusive(OpenExclusive(path));
+    ASSERT_TRUE(exclusive.valid());
+    auto refused = platform::FileHold::Take(path.c_str(), std::chrono::milliseconds(20));
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error(), ERROR_SHARING_VIOLATION);
+    exclusive.close();
+    auto taken = platform::FileHold::Take(path.c_str(), std::chrono::milliseconds(20));
+    ASSERT_TRUE(taken.ok()) << taken.error();
+    char byte = 0;
+    EXPECT_EQ(pread(taken.value().fd(), &byte, 1, 0), 1) << "the held file is open for reading";
+    EXPECT_EQ(byte, 'i');
+    auto missing = platform::FileHold::Take((m_folder / "none.sys").c_str());
+    ASSERT_FALSE(missing.ok());
+    EXPECT_EQ(missing.error(), ERROR_FILE_NOT_FOUND);
+}
+
+// Opening any of these as a file would act on it: a FIFO's open waits for, or wakes, a
+// writer; a device's driver sees the open (a watchdog starts counting). None is opened.
+TEST_F(FileApi, OnlyRegularFilesAreOpened)
+{
+    const std::string fifo = (m_folder / "fifo").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string socketPath = (m_folder / "socket").string();
+    const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, socketPath.c_str(), sizeof address.sun_path - 1);
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+
+    for (const std::string& path : {fifo, socketPath, std::string("/dev/null"), std::string("/dev/zero")}) {
+        SCOPED_TRACE(path);
+        for (const DWORD share : {DWORD{0}, FILE_SHARE_READ}) {
+            SetLastError(0);
+            FileHandle file(Open(path, GENERIC_READ, share, OPEN_EXISTING));
+            EXPECT_FALSE(file.valid());
+            EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+        }
+    }
+    // Had the FIFO been opened for reading, a writer would find a reader now.
+    FileHandle fifoFile(OpenExclusive(fifo));
+    const int writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+    EXPECT_LT(writer, 0);
+    EXPECT_EQ(errno, ENXIO) << "the FIFO has no reader";
+    if (writer >= 0)
+        close(writer);
+    close(listener);
+    EXPECT_EQ(seams::OpenFileHandleCount(), 0u);
 }
 
 TEST_F(FileApi, ALoadedDriverImageCanStillBeOpenedExclusively)

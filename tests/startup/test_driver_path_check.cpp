@@ -1,16 +1,23 @@
 #include "startup/driver_path_check.h"
 
 #include "platform/drive_type.h"
+#include "platform/file_api.h"
+#include "platform/share_lock.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 
 #include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -190,39 +197,131 @@ INSTANTIATE_TEST_SUITE_P(
         FileCase{"MissingLongerThanMaxPath", kDeepFolder + "/CFGSNAP.sys", nullptr, startup::kNoFileOfThisName}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(DriverFileRefusal, AFileThatAnotherProcessHoldsOpenIsNoFileOfThisName)
+// Another process holds the driver until the returned function is called: `how` runs in it
+// and returns whether it holds the file.
+class HoldingProcess {
+public:
+    explicit HoldingProcess(const std::function<bool()>& how)
+    {
+        int held[2];
+        if (pipe(held) != 0 || pipe(m_done) != 0)
+            return;
+        m_child = fork();
+        if (m_child == 0) {
+            close(m_done[1]);
+            char byte = how() ? 'h' : 'x';
+            if (write(held[1], &byte, 1) != 1)
+                _exit(1);
+            (void)!read(m_done[0], &byte, 1); // hold the file until the parent is finished
+            _exit(0);
+        }
+        close(held[1]);
+        close(m_done[0]);
+        char state = 0;
+        m_holding = read(held[0], &state, 1) == 1 && state == 'h';
+        close(held[0]);
+    }
+    ~HoldingProcess()
+    {
+        if (m_child <= 0)
+            return;
+        close(m_done[1]);
+        waitpid(m_child, nullptr, 0);
+    }
+    HoldingProcess(const HoldingProcess&) = delete;
+    HoldingProcess& operator=(const HoldingProcess&) = delete;
+
+    bool holding() const { return m_holding; }
+
+private:
+    pid_t m_child = -1;
+    int m_done[2] = {-1, -1};
+    bool m_holding = false;
+};
+
+TEST(DriverFileRefusal, AProgramThatReadsTheDriverMeanwhileDoesNotCount)
+{
+    const FixedDriveFolder folder;
+    REQUIRE_FIXED_FOLDER(folder);
+    const fs::path driver = folder.path() / "CFGSNAP.sys";
+    CopyDriver(driver);
+    // As the dynamic loader or a compiler does during a build.
+    const HoldingProcess reader([&] { return open(driver.c_str(), O_RDONLY) >= 0; });
+    ASSERT_TRUE(reader.holding());
+    EXPECT_EQ(DriverFileRefusal(driver.string()), std::nullopt);
+}
+
+TEST(DriverFileRefusal, ADriverThatAnotherSlotweaveHoldsIsNoFileOfThisName)
 {
     const FixedDriveFolder folder;
     REQUIRE_FIXED_FOLDER(folder);
     const fs::path driver = folder.path() / "CFGSNAP.sys";
     CopyDriver(driver);
     ASSERT_EQ(DriverFileRefusal(driver.string()), std::nullopt) << "acceptable while nobody holds it";
-
-    int held[2];
-    int done[2];
-    ASSERT_EQ(pipe(held), 0);
-    ASSERT_EQ(pipe(done), 0);
-    const pid_t child = fork();
-    if (child == 0) {
-        close(done[1]);
-        const int fd = open(driver.c_str(), O_RDONLY);
-        char byte = fd >= 0 ? 'h' : 'x';
-        if (write(held[1], &byte, 1) != 1)
-            _exit(1);
-        (void)read(done[0], &byte, 1); // hold the file until the parent is finished
-        _exit(0);
+    {
+        // Its check, at the moment it opens the file without sharing.
+        const HoldingProcess checking([&] {
+            return win32::CreateFileA(driver.c_str(), win32::GENERIC_READ, 0, nullptr, win32::OPEN_EXISTING,
+                                      win32::FILE_ATTRIBUTE_NORMAL, nullptr) != win32::INVALID_HANDLE_VALUE;
+        });
+        ASSERT_TRUE(checking.holding());
+        EXPECT_EQ(DriverFileRefusal(driver.string()), startup::kNoFileOfThisName);
     }
-    close(held[1]);
-    close(done[0]);
-    char state = 0;
-    ASSERT_EQ(read(held[0], &state, 1), 1);
-    EXPECT_EQ(state, 'h');
-    EXPECT_EQ(DriverFileRefusal(driver.string()), startup::kNoFileOfThisName);
-    close(done[1]);
-    waitpid(child, nullptr, 0);
-    close(held[0]);
-    EXPECT_EQ(DriverFileRefusal(driver.string()), std::nullopt) << "acceptable again once it is closed";
+    {
+        // Its installed service, which holds its image.
+        const HoldingProcess installed([&] {
+            static std::optional<platform::FileHold> hold; // kept until the child ends
+            auto taken = platform::FileHold::Take(driver.c_str());
+            if (taken.ok())
+                hold.emplace(std::move(taken.value()));
+            return hold.has_value();
+        });
+        ASSERT_TRUE(installed.holding());
+        EXPECT_EQ(DriverFileRefusal(driver.string()), startup::kNoFileOfThisName);
+    }
+    EXPECT_EQ(DriverFileRefusal(driver.string()), std::nullopt) << "acceptable again once they let go";
 }
+
+struct SpecialCase {
+    const char* name;
+    std::function<bool(const fs::path& path)> make; // false when it cannot be made here
+};
+
+class SpecialFile : public ::testing::TestWithParam<SpecialCase> {};
+
+// Opening such a file could act on it or wait for it; it is refused without being opened.
+TEST_P(SpecialFile, IsNoFileOfThisName)
+{
+    const FixedDriveFolder folder;
+    REQUIRE_FIXED_FOLDER(folder);
+    const fs::path path = folder.path() / "special.sys";
+    if (!GetParam().make(path))
+        GTEST_SKIP() << "cannot be made here";
+    EXPECT_EQ(DriverFileRefusal(path.string()), startup::kNoFileOfThisName);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, SpecialFile,
+    ::testing::Values(SpecialCase{"Fifo", [](const fs::path& p) { return mkfifo(p.c_str(), 0600) == 0; }},
+                      SpecialCase{"LinkToADevice",
+                                  [](const fs::path& p) {
+                                      fs::create_symlink("/dev/zero", p);
+                                      return true;
+                                  }},
+                      SpecialCase{"Socket",
+                                  [](const fs::path& p) {
+                                      const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+                                      sockaddr_un address{};
+                                      address.sun_family = AF_UNIX;
+                                      if (p.string().size() >= sizeof address.sun_path)
+                                          return false;
+                                      std::strncpy(address.sun_path, p.c_str(), sizeof address.sun_path - 1);
+                                      const bool bound =
+                                          bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+                                      close(fd);
+                                      return bound;
+                                  }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DriverFileRefusal, ADriverOnTmpfsIsNotValid)
 {
