@@ -51,10 +51,11 @@ HANDLE OpenDevice(std::string_view name)
     const auto it = System().devices.find(name);
     if (name.empty() || it == System().devices.end())
         return FailHandle(ERROR_FILE_NOT_FOUND);
-    platform::LoadedDriver* driver = it->second;
+    platform::DriverHost* driver = it->second;
     if (driver->deviceOpen())
         return FailHandle(ERROR_SHARING_VIOLATION);
-    driver->openDevice();
+    if (const platform::Status opened = driver->openDevice(); !opened.ok())
+        return FailHandle(opened.error());
     auto object = std::make_unique<FileObject>();
     object->driver = driver;
     return NewHandle(std::move(object));
@@ -140,8 +141,11 @@ BOOL CloseHandle(HANDLE handle)
     const std::unique_ptr<FileObject> object = System().fileHandles.remove(reinterpret_cast<std::uintptr_t>(handle));
     if (!object)
         return Fail(ERROR_INVALID_HANDLE);
-    if (object->driver != nullptr)
-        object->driver->closeDevice();
+    if (object->driver != nullptr) {
+        // The handle is gone either way; a host that died during the close says so.
+        if (const platform::Status closed = object->driver->closeDevice(); !closed.ok())
+            return Fail(closed.error());
+    }
     return TRUE;
 }
 

@@ -10,11 +10,13 @@
  * set. The entry point fills in its device name and routines and returns 0, or refuses with
  * a Win32 error code; a refused start unloads the image again without calling `unload`.
  *
- * An image stays mapped while its service runs, and the system may keep it mapped after it
- * has been stopped, so a driver must keep no state across a stop: it resets in its entry
- * point and releases what it holds in `unload`.
+ * Each start runs the driver in a host process of its own (see platform/driver_host.h), on a
+ * private copy of the image taken at the start. The structure and every output buffer end
+ * where an inaccessible page begins, so a driver that writes past them ends its host, and its
+ * caller sees the call fail. A driver still resets in its entry point and releases what it
+ * holds in `unload`.
  *
- * The routines are called on the caller's thread, one at a time, and must not call back into
+ * The routines are called on the host's thread, one at a time, and must not call back into
  * the platform layer.
  */
 
@@ -24,7 +26,7 @@
 extern "C" {
 #endif
 
-#define SLOTWEAVE_DRIVER_ABI_VERSION 1u
+#define SLOTWEAVE_DRIVER_ABI_VERSION 2u
 #define SLOTWEAVE_DRIVER_ENTRY_SYMBOL "SlotweaveDriverEntry"
 /* Room for the device name, including its terminating NUL. */
 #define SLOTWEAVE_DEVICE_NAME_SIZE 64u
@@ -34,6 +36,13 @@ extern "C" {
 #else
 #define SLOTWEAVE_DRIVER_EXPORT
 #endif
+
+/*
+ * Set by an entry point that would read more of its hardware with administrator rights than it
+ * can with the rights it has. The service manager then tries to run the driver again in a host
+ * with those rights, and keeps this one when that cannot be had.
+ */
+#define SLOTWEAVE_DRIVER_WANTS_RIGHTS 1u
 
 /* A routine's result: 0 for success, otherwise the Win32 error code that the caller sees. */
 typedef uint32_t SlotweaveStatus;
@@ -50,6 +59,8 @@ typedef struct SlotweaveDriver {
      */
     char deviceName[SLOTWEAVE_DEVICE_NAME_SIZE];
     void* context;
+    /* SLOTWEAVE_DRIVER_WANTS_RIGHTS and nothing else, or 0. */
+    uint32_t flags;
 
     /* Optional. Told when the device is opened and closed; it is open once at a time. */
     void (*open)(void* context);

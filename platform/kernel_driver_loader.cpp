@@ -37,8 +37,9 @@ void LoadedDriver::LibraryCloser::operator()(void* library) const
     ::dlclose(library);
 }
 
-LoadedDriver::LoadedDriver(Key, Library library, std::string serviceName)
-    : m_library(std::move(library)), m_serviceName(std::move(serviceName))
+LoadedDriver::LoadedDriver(Key, Library library, std::string serviceName, GuardedBuffer driver)
+    : m_library(std::move(library)), m_serviceName(std::move(serviceName)), m_driverBuffer(std::move(driver)),
+      m_driver(static_cast<SlotweaveDriver*>(m_driverBuffer.data()))
 {
 }
 
@@ -74,26 +75,31 @@ Result<std::unique_ptr<LoadedDriver>> LoadedDriver::load(const std::string& imag
     if (entry == nullptr)
         return Failure{win32::ERROR_PROC_NOT_FOUND};
 
-    auto driver = std::make_unique<LoadedDriver>(Key(), std::move(library), serviceName);
-    driver->m_driver.abiVersion = SLOTWEAVE_DRIVER_ABI_VERSION;
-    driver->m_driver.serviceName = driver->m_serviceName.c_str();
-    if (const SlotweaveStatus status = entry(&driver->m_driver))
+    // The structure ends where a guard page begins: an entry point that writes past it faults.
+    Result<GuardedBuffer> structure = GuardedBuffer::create(sizeof(SlotweaveDriver));
+    if (!structure.ok())
+        return Failure{structure.error()};
+    static_assert(sizeof(SlotweaveDriver) % alignof(SlotweaveDriver) == 0, "the guarded structure stays aligned");
+    auto driver = std::make_unique<LoadedDriver>(Key(), std::move(library), serviceName, std::move(structure.value()));
+    driver->m_driver->abiVersion = SLOTWEAVE_DRIVER_ABI_VERSION;
+    driver->m_driver->serviceName = driver->m_serviceName.c_str();
+    if (const SlotweaveStatus status = entry(driver->m_driver))
         return Failure{status};
 
-    if (!IsValidDeviceName(driver->m_driver.deviceName, sizeof driver->m_driver.deviceName)) {
+    if (!IsValidDeviceName(driver->m_driver->deviceName, sizeof driver->m_driver->deviceName)) {
         // The entry point succeeded, so the driver holds state that only unload releases.
         (void)driver->unload();
         return Failure{win32::ERROR_INVALID_NAME};
     }
-    driver->m_deviceName = driver->m_driver.deviceName;
+    driver->m_deviceName = driver->m_driver->deviceName;
     return driver;
 }
 
 void LoadedDriver::openDevice()
 {
     m_deviceOpen = true;
-    if (m_driver.open != nullptr)
-        m_driver.open(m_driver.context);
+    if (m_driver->open != nullptr)
+        m_driver->open(m_driver->context);
 }
 
 void LoadedDriver::closeDevice()
@@ -101,28 +107,36 @@ void LoadedDriver::closeDevice()
     if (!m_deviceOpen)
         return;
     m_deviceOpen = false;
-    if (m_driver.close != nullptr)
-        m_driver.close(m_driver.context);
+    if (m_driver->close != nullptr)
+        m_driver->close(m_driver->context);
 }
 
 Result<std::uint32_t> LoadedDriver::control(std::uint32_t code, const void* input, std::uint32_t inputSize,
                                             void* output, std::uint32_t outputSize)
 {
-    if (m_driver.deviceControl == nullptr)
+    if (m_driver->deviceControl == nullptr)
         return Failure{win32::ERROR_INVALID_FUNCTION};
     // The driver works on buffers of its own, so it can neither read past the caller's input
     // nor write past the caller's output, and a failed request leaves the output untouched.
+    // The output ends at a guard page: a driver that writes past it faults there.
     try {
         m_inputBuffer.assign(static_cast<const unsigned char*>(input),
                              static_cast<const unsigned char*>(input) + (input != nullptr ? inputSize : 0));
-        m_outputBuffer.assign(outputSize, 0);
     } catch (const std::bad_alloc&) {
         return Failure{win32::ERROR_NOT_ENOUGH_MEMORY};
     }
+    if (m_outputBuffer.size() != outputSize) {
+        Result<GuardedBuffer> buffer = GuardedBuffer::create(outputSize);
+        if (!buffer.ok())
+            return Failure{buffer.error()};
+        m_outputBuffer = std::move(buffer.value());
+    } else {
+        m_outputBuffer.clear();
+    }
     std::uint32_t reported = 0;
-    const SlotweaveStatus status = m_driver.deviceControl(
-        m_driver.context, code, m_inputBuffer.empty() ? nullptr : m_inputBuffer.data(), inputSize,
-        m_outputBuffer.empty() ? nullptr : m_outputBuffer.data(), outputSize, &reported);
+    const SlotweaveStatus status =
+        m_driver->deviceControl(m_driver->context, code, m_inputBuffer.empty() ? nullptr : m_inputBuffer.data(),
+                                inputSize, m_outputBuffer.data(), outputSize, &reported);
     if (status != 0)
         return Failure{status};
     const std::uint32_t copied = std::min(reported, outputSize);
@@ -135,8 +149,8 @@ Status LoadedDriver::unload()
 {
     if (m_deviceOpen)
         return Failure{win32::ERROR_SERVICE_CANNOT_ACCEPT_CTRL};
-    if (m_driver.unload != nullptr) {
-        if (const SlotweaveStatus status = m_driver.unload(m_driver.context))
+    if (m_driver->unload != nullptr) {
+        if (const SlotweaveStatus status = m_driver->unload(m_driver->context))
             return Failure{status};
     }
     return {};

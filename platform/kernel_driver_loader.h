@@ -1,8 +1,10 @@
 #pragma once
 
 // A kernel-driver image loaded from its file: the shared object mapped with dlopen, its entry
-// point run, and the device and routines it registered.
+// point run, and the device and routines it registered. The driver host does this, in a process
+// of its own (driverhost/), so that whatever the driver does cannot reach the program.
 
+#include "platform/guarded_buffer.h"
 #include "platform/kernel_driver_abi.h"
 #include "platform/result.h"
 
@@ -39,7 +41,7 @@ public:
         void operator()(void* library) const;
     };
     using Library = std::unique_ptr<void, LibraryCloser>;
-    LoadedDriver(Key, Library library, std::string serviceName);
+    LoadedDriver(Key, Library library, std::string serviceName, GuardedBuffer driver);
 
     // Unmaps the image. The unload routine must have run before (see unload()).
     ~LoadedDriver();
@@ -50,6 +52,7 @@ public:
     const std::string& deviceName() const { return m_deviceName; }
     bool hasDevice() const { return !m_deviceName.empty(); }
     bool deviceOpen() const { return m_deviceOpen; }
+    bool wantsRights() const { return (m_driver->flags & SLOTWEAVE_DRIVER_WANTS_RIGHTS) != 0; }
 
     void openDevice();
     void closeDevice();
@@ -64,12 +67,13 @@ public:
 
 private:
     Library m_library;
-    std::string m_serviceName; // the entry point was given a pointer into it
-    SlotweaveDriver m_driver{};
+    std::string m_serviceName;    // the entry point was given a pointer into it
+    GuardedBuffer m_driverBuffer; // holds m_driver, so that an entry point that overruns it faults
+    SlotweaveDriver* m_driver = nullptr;
     std::string m_deviceName;
     bool m_deviceOpen = false;
     std::vector<unsigned char> m_inputBuffer;
-    std::vector<unsigned char> m_outputBuffer;
+    GuardedBuffer m_outputBuffer; // kept between requests of the same size
 };
 
 } // namespace platform

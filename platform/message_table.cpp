@@ -71,9 +71,11 @@ constexpr std::array kMessages = {
     Entry{ERROR_SERVICE_NOT_ACTIVE, "The service is not running.\r\n"},
     Entry{ERROR_DATABASE_DOES_NOT_EXIST, "The service database does not exist.\r\n"},
     Entry{ERROR_SERVICE_SPECIFIC_ERROR, "The service failed with an error code of its own.\r\n"},
+    Entry{ERROR_PROCESS_ABORTED, "The process that ran the driver ended unexpectedly.\r\n"},
     Entry{ERROR_SERVICE_MARKED_FOR_DELETE, "The service has been marked for deletion.\r\n"},
     Entry{ERROR_SERVICE_EXISTS, "A service of that name is already installed.\r\n"},
     Entry{ERROR_FILE_CORRUPT, "The file is damaged and cannot be read.\r\n"},
+    Entry{ERROR_TIMEOUT, "The operation did not finish in the time allowed.\r\n"},
     Entry{ERROR_RESOURCE_LANG_NOT_FOUND, "No message text exists in the requested language.\r\n"},
     Entry{ERROR_CANT_RESOLVE_FILENAME, "The path cannot be resolved: its links loop or nest too deeply.\r\n"},
 };

@@ -101,7 +101,8 @@ BOOL StopService(ServiceRecord& service, SERVICE_STATUS* status)
         return Fail(ERROR_SERVICE_NOT_ACTIVE);
     }
     const platform::Status unloaded = service.driver->unload();
-    if (!unloaded.ok()) {
+    // A host that ended during the stop has stopped all the same; the stop still fails.
+    if (!unloaded.ok() && !service.driver->ended()) {
         FillStatus(service, status);
         return Fail(unloaded.error());
     }
@@ -109,7 +110,7 @@ BOOL StopService(ServiceRecord& service, SERVICE_STATUS* status)
         System().devices.erase(service.driver->deviceName());
     service.driver.reset();
     FillStatus(service, status);
-    return TRUE;
+    return unloaded.ok() ? TRUE : Fail(unloaded.error());
 }
 
 } // namespace
@@ -197,19 +198,20 @@ BOOL StartServiceA(SC_HANDLE service, DWORD numServiceArgs, LPCSTR* serviceArgVe
     if (record->running())
         return Fail(ERROR_SERVICE_ALREADY_RUNNING);
 
-    const auto inUse = [](const void* library) {
+    // One image file runs under one service at a time, as one driver image loads once.
+    const auto inUse = [](const platform::ImageIdentity& image) {
         for (const auto& [name, other] : System().services) {
-            if (other->running() && other->driver->library() == library)
+            if (other->running() && other->driver->image() == image)
                 return true;
         }
         return false;
     };
-    platform::Result<std::unique_ptr<platform::LoadedDriver>> loaded =
-        platform::LoadedDriver::load(record->imagePath, record->name, inUse);
-    if (!loaded.ok())
-        return Fail(loaded.error());
+    platform::Result<std::unique_ptr<platform::DriverHost>> started =
+        platform::DriverHost::start(record->imagePath, record->name, inUse);
+    if (!started.ok())
+        return Fail(started.error());
 
-    std::unique_ptr<platform::LoadedDriver>& driver = loaded.value();
+    std::unique_ptr<platform::DriverHost>& driver = started.value();
     if (driver->hasDevice()) {
         if (System().devices.count(driver->deviceName()) != 0) {
             (void)driver->unload();

@@ -1,7 +1,9 @@
 #pragma once
 
-// The service control manager: an in-process database of services. Kernel-driver services
-// load their image when started (see kernel_driver_loader.h), so nothing outlives the process.
+// The service control manager: an in-process database of services. Starting a kernel-driver
+// service starts a driver host process that loads a private copy of its image (see
+// driver_host.h for the codes of the host's faults); stopping it unloads the image and ends the
+// host, so nothing outlives the process.
 
 #include "platform/win32_types.h"
 

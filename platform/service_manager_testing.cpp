@@ -66,15 +66,12 @@ void ResetServiceManager()
     std::lock_guard lock(System().mutex);
     for (const auto& object : System().fileHandles.removeAll()) {
         if (object->driver != nullptr)
-            object->driver->closeDevice();
+            (void)object->driver->closeDevice();
     }
     System().serviceHandles.removeAll();
     for (auto& [name, service] : System().services) {
-        if (service->running()) {
-            // A driver that refuses is unloaded all the same: nothing may survive a reset.
-            (void)service->driver->unload();
-            service->driver.reset();
-        }
+        // A driver that refuses to stop goes all the same: its host is ended.
+        service->driver.reset();
         service->openHandles = 0;
     }
     System().devices.clear();

@@ -1,11 +1,12 @@
 #pragma once
 
 // The emulated machine that the service manager and the file calls act on: the service
-// database, the devices of the loaded drivers and the open handles. It lives in the process,
-// so nothing installed here outlives it.
+// database, the devices of the running drivers and the open handles. It lives in the process,
+// so nothing installed here outlives it; the drivers themselves run in host processes that
+// end with their services.
 
+#include "platform/driver_host.h"
 #include "platform/handle_table.h"
-#include "platform/kernel_driver_loader.h"
 #include "platform/unique_fd.h"
 #include "platform/win32_types.h"
 
@@ -33,7 +34,7 @@ struct ServiceRecord {
     win32::DWORD startType = 0;
     win32::DWORD errorControl = 0;
     std::string imagePath;
-    std::unique_ptr<LoadedDriver> driver; // set while the service runs
+    std::unique_ptr<DriverHost> driver; // set while the service runs
     bool markedForDelete = false;
     int openHandles = 0;
 
@@ -51,13 +52,13 @@ struct FileObject {
     dev_t device = 0;
     ino_t inode = 0;
     win32::DWORD shareMode = 0;
-    LoadedDriver* driver = nullptr; // a device handle; the driver cannot stop while it is open
+    DriverHost* driver = nullptr; // a device handle; the driver cannot stop while it is open
 };
 
 struct SystemState {
     std::mutex mutex;
     std::map<std::string, std::shared_ptr<ServiceRecord>, CaseInsensitiveLess> services;
-    std::map<std::string, LoadedDriver*, CaseInsensitiveLess> devices;
+    std::map<std::string, DriverHost*, CaseInsensitiveLess> devices;
     HandleTable<ServiceManagerObject> serviceHandles{0x5C0000};
     HandleTable<FileObject> fileHandles{0xF10000};
     std::vector<win32::DWORD> managerOpenFailures; // test-only: OpenSCManagerA fails with the last one

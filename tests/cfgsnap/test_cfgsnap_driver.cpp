@@ -90,9 +90,18 @@ protected:
         }
     }
 
-    static Scan readDump(const std::string& path)
+    // The driver runs in a host process that takes its environment when the service starts:
+    // a test that names a dump starts the service again.
+    void restart()
+    {
+        EXPECT_TRUE(stop(m_service)) << GetLastError();
+        EXPECT_TRUE(StartServiceA(m_service, 0, nullptr)) << GetLastError();
+    }
+
+    Scan readDump(const std::string& path)
     {
         testsupport::ScopedEnv dump("CFGSNAP_DUMP", path);
+        restart();
         const HANDLE device = openDevice();
         EXPECT_NE(device, INVALID_HANDLE_VALUE);
         Scan scan = readAll(device);
@@ -216,6 +225,7 @@ TEST_F(CfgsnapDriver, AnUnreadableDumpIsAccessDenied)
 TEST_F(CfgsnapDriver, RequestsOtherThanTheTwoScansAndShortBuffersFail)
 {
     testsupport::ScopedEnv dump("CFGSNAP_DUMP", Fixture("cfgsnap_bus.txt"));
+    restart();
     const HANDLE device = openDevice();
     ASSERT_NE(device, INVALID_HANDLE_VALUE);
     RawRecord buffer{};
@@ -252,6 +262,7 @@ TEST_F(CfgsnapDriver, RequestsOtherThanTheTwoScansAndShortBuffersFail)
 TEST_F(CfgsnapDriver, EachFirstRequestStartsTheEnumerationAgain)
 {
     testsupport::ScopedEnv dump("CFGSNAP_DUMP", Fixture("cfgsnap_bus.txt"));
+    restart();
     const HANDLE device = openDevice();
     ASSERT_NE(device, INVALID_HANDLE_VALUE);
     const Scan first = readAll(device);
@@ -264,6 +275,7 @@ TEST_F(CfgsnapDriver, EachFirstRequestStartsTheEnumerationAgain)
 TEST_F(CfgsnapDriver, StopIsRefusedWhileTheDeviceIsOpenAndTheServiceGoesAfterwards)
 {
     testsupport::ScopedEnv dump("CFGSNAP_DUMP", Fixture("cfgsnap_bus.txt"));
+    restart();
     const HANDLE device = openDevice();
     ASSERT_NE(device, INVALID_HANDLE_VALUE);
     EXPECT_EQ(readAll(device).records.size(), 7u);
@@ -284,6 +296,7 @@ TEST_F(CfgsnapDriver, StopIsRefusedWhileTheDeviceIsOpenAndTheServiceGoesAfterwar
 TEST_F(CfgsnapDriver, ARestartedDriverHasNoEnumerationLeftFromBefore)
 {
     testsupport::ScopedEnv dump("CFGSNAP_DUMP", Fixture("cfgsnap_bus.txt"));
+    restart();
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
         const HANDLE device = openDevice();

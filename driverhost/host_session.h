@@ -1,0 +1,40 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#pragma once
+
+// The driver host's side of the conversation with the program: it says Hello, then answers one
+// request after another (load the image, open and close the device, device requests, unload)
+// until the driver is unloaded or the program hangs up.
+
+#include "platform/kernel_driver_loader.h"
+#include "platform/unique_fd.h"
+
+#include <memory>
+#include <vector>
+
+namespace driverhost {
+
+class HostSession {
+public:
+    // `socket` is the host's end, `elevated` whether the host has more rights than its caller.
+    HostSession(int socket, bool elevated);
+
+    // Returns the host's exit status: 0 after an unload or when the program hung up.
+    int run();
+
+private:
+    // Answers one request; false when the host is to end after it.
+    bool answer(const unsigned char* message, std::size_t size, platform::UniqueFd descriptor);
+    void reply(std::uint32_t operation, std::uint32_t status, std::uint32_t flags = 0, const void* payload = nullptr,
+               std::size_t payloadSize = 0);
+    void load(const unsigned char* payload, std::size_t size, platform::UniqueFd image);
+    void control(std::uint32_t code, std::uint32_t outputSize, const unsigned char* input, std::size_t inputSize);
+
+    int m_socket;
+    bool m_elevated;
+    std::unique_ptr<platform::LoadedDriver> m_driver;
+    platform::UniqueFd m_image; // the private copy, open while the driver is loaded
+    std::vector<unsigned char> m_incoming;
+    std::vector<unsigned char> m_output;
+};
+
+} // namespace driverhost

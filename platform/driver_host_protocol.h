@@ -1,0 +1,51 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#pragma once
+
+// What the program and its driver host say to each other over the host's standard input, a
+// local sequenced-packet socket: one message per request and one per reply, each a fixed header
+// followed by its payload. The host speaks first, with a Hello, once it is ready.
+//
+// Shared by both sides, and plain data: the reader of a message checks every size against what
+// it asked for, since the driver runs inside the host and may have written anything.
+
+#include <cstddef>
+#include <cstdint>
+
+namespace platform::hostproto {
+
+enum Operation : std::uint32_t {
+    Hello = 1,   // host -> program, unasked; flags: kHostElevated
+    Load = 2,    // payload: service name; carries the image's descriptor; reply payload: device name
+    Open = 3,    // the device is opened
+    Close = 4,   // the device is closed
+    Control = 5, // code, input payload, outputSize; reply payload: the bytes returned
+    Unload = 6,  // the driver's unload routine; on success the host ends after its reply
+};
+
+struct Request {
+    std::uint32_t operation;
+    std::uint32_t code;
+    std::uint32_t outputSize;
+    std::uint32_t reserved;
+};
+
+struct Reply {
+    std::uint32_t operation; // the request's
+    std::uint32_t status;    // 0 or the Win32 code of the failure
+    std::uint32_t flags;
+    std::uint32_t reserved;
+};
+
+// Hello: the host runs with more rights than the program that started it.
+inline constexpr std::uint32_t kHostElevated = 1u;
+// Load: the driver would read more with administrator rights than it can now.
+inline constexpr std::uint32_t kDriverWantsRights = 2u;
+
+// The most that one request or reply carries besides its header. A request larger than this
+// fails before it is sent; a reply larger than this is a broken host.
+inline constexpr std::uint32_t kMaxPayload = 1u << 20;
+inline constexpr std::size_t kMaxMessage = sizeof(Reply) + kMaxPayload;
+
+static_assert(sizeof(Request) == 16 && sizeof(Reply) == 16);
+
+} // namespace platform::hostproto
