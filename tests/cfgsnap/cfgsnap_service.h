@@ -46,9 +46,19 @@ public:
 
     bool started() const { return m_started; }
 
-    static DriverScan read(const std::string& dumpPath)
+    // The driver runs in a host process that takes its environment when the service starts, so
+    // a new CFGSNAP_DUMP takes effect with the next start.
+    bool restart()
+    {
+        win32::SERVICE_STATUS status{};
+        return win32::ControlService(m_service, win32::SERVICE_CONTROL_STOP, &status) &&
+               win32::StartServiceA(m_service, 0, nullptr);
+    }
+
+    DriverScan read(const std::string& dumpPath)
     {
         testsupport::ScopedEnv dump("CFGSNAP_DUMP", dumpPath);
+        EXPECT_TRUE(restart()) << win32::GetLastError();
         DriverScan scan;
         const win32::HANDLE device = win32::CreateFileA(cfgsnap::kDevicePath, win32::GENERIC_READ, 0, nullptr,
                                                         win32::OPEN_EXISTING, win32::FILE_ATTRIBUTE_NORMAL, nullptr);

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -73,7 +74,7 @@ TEST_F(DumpReader, EveryRealDumpGivesTheRecordsThatLibpciGives)
          {"cfgsnap_bus.txt", "cfgsnap_header_only.txt", "cfgsnap_extended.txt", "machine_kvm_x.txt",
           "machine_kvm_xxx.txt", "machine_kvm_xxxx.txt", "machine_kvm_vvv_xxx.txt", "machine_kvm_domain_numeric.txt"}) {
         SCOPED_TRACE(name);
-        const auto scan = CfgsnapService::read(Fixture(name));
+        const auto scan = m_driver.read(Fixture(name));
         EXPECT_EQ(scan.firstError, 0u) << scan.reason;
         const auto expected = cfgsnaptest::ReadWithLibpci(Fixture(name));
         ASSERT_FALSE(expected.empty());
@@ -114,7 +115,7 @@ TEST_F(DumpReader, HarmlessVariantsOfARealDumpReadTheSame)
     };
     for (const auto& [what, content] : variants) {
         SCOPED_TRACE(what);
-        const auto scan = CfgsnapService::read(WriteFile(m_folder, content));
+        const auto scan = m_driver.read(WriteFile(m_folder, content));
         EXPECT_EQ(scan.firstError, 0u) << scan.reason;
         EXPECT_TRUE(SameRecords(scan.records, expected));
     }
@@ -132,7 +133,7 @@ class DumpRefusal : public DumpReader, public ::testing::WithParamInterface<Refu
 TEST_P(DumpRefusal, IsRefusedWithTheFileTheLineAndWhatIsWrong)
 {
     const std::string path = WriteFile(m_folder, GetParam().content);
-    const auto scan = CfgsnapService::read(path);
+    const auto scan = m_driver.read(path);
     EXPECT_TRUE(scan.records.empty());
     EXPECT_EQ(scan.firstError, GetParam().error);
     EXPECT_EQ(scan.reason, path + GetParam().reason);
@@ -195,7 +196,7 @@ INSTANTIATE_TEST_SUITE_P(
 // `lspci -vvv` without -x: libpci found no function and said only "There are no more items".
 TEST_F(DumpReader, ListingWithoutHexIsRefusedAtItsFirstFunction)
 {
-    const auto scan = CfgsnapService::read(Fixture("machine_kvm_vvv_no_hex.txt"));
+    const auto scan = m_driver.read(Fixture("machine_kvm_vvv_no_hex.txt"));
     EXPECT_EQ(scan.firstError, ERROR_INVALID_DATA);
     EXPECT_EQ(scan.reason, Fixture("machine_kvm_vvv_no_hex.txt") +
                                ", line 1: function 0000:00:00.0 has no configuration bytes (was the listing made "
@@ -221,7 +222,7 @@ TEST_F(DumpReader, WhatIsNotARegularFileIsNeverOpened)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
-        const auto scan = CfgsnapService::read(c.path);
+        const auto scan = m_driver.read(c.path);
         EXPECT_EQ(scan.firstError, c.error);
         EXPECT_EQ(scan.reason, c.reason);
     }
@@ -230,6 +231,11 @@ TEST_F(DumpReader, WhatIsNotARegularFileIsNeverOpened)
 // A successful first request leaves no reason behind from a failed one before it.
 TEST_F(DumpReader, TheReasonBelongsToTheLastFirstRequest)
 {
+    // The driver takes CFGSNAP_DUMP when its service starts, so the one file named changes
+    // between the two first requests.
+    const std::string path = WriteFile(m_folder, "00:00.0 x\n80000000: 00\n");
+    testsupport::ScopedEnv dump("CFGSNAP_DUMP", path);
+    ASSERT_TRUE(m_driver.restart());
     const HANDLE device =
         CreateFileA(cfgsnap::kDevicePath, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(device, INVALID_HANDLE_VALUE);
@@ -245,7 +251,6 @@ TEST_F(DumpReader, TheReasonBelongsToTheLastFirstRequest)
                                nullptr);
     };
     {
-        testsupport::ScopedEnv dump("CFGSNAP_DUMP", WriteFile(m_folder, "00:00.0 x\n80000000: 00\n"));
         EXPECT_FALSE(first());
         ASSERT_TRUE(reason());
         EXPECT_EQ(std::string(text, returned).substr(0, 5), (m_folder / "bus.txt").string().substr(0, 5));
@@ -254,7 +259,8 @@ TEST_F(DumpReader, TheReasonBelongsToTheLastFirstRequest)
         EXPECT_EQ(returned, 4u);
     }
     {
-        testsupport::ScopedEnv dump("CFGSNAP_DUMP", Fixture("machine_kvm_x.txt"));
+        std::filesystem::copy_file(Fixture("machine_kvm_x.txt"), path,
+                                   std::filesystem::copy_options::overwrite_existing);
         EXPECT_TRUE(first());
         SetLastError(0);
         EXPECT_FALSE(reason());
