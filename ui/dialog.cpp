@@ -140,15 +140,8 @@ int Dialog::DoModal()
         window->show();
         window->raise();
         window->activateWindow();
-        if (focusFirst) {
-            for (const auto& [id, control] : m_controls) {
-                if (control && (control->focusPolicy() & Qt::TabFocus) && control->isVisible() &&
-                    control->isEnabled()) {
-                    control->setFocus(Qt::TabFocusReason);
-                    break;
-                }
-            }
-        }
+        if (focusFirst)
+            placeInitialFocus();
         // Our own loop rather than QDialog::exec: hiding the dialog while it runs (as the startup
         // dialog does while its browser sheet is up) must not end it.
         QEventLoop loop;
@@ -162,6 +155,17 @@ int Dialog::DoModal()
     // PostNcDestroy may delete the object; nothing of it is touched afterwards.
     DestroyWindow();
     return result;
+}
+
+bool Dialog::focusFirstControl()
+{
+    for (const auto& [id, control] : m_controls) {
+        if (control && (control->focusPolicy() & Qt::TabFocus) && control->isVisible() && control->isEnabled()) {
+            control->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+    }
+    return false;
 }
 
 bool Dialog::CreateChildWindow(QWidget& parent)

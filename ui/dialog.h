@@ -133,6 +133,11 @@ protected:
     void registerControl(int id, QWidget& control);
     // Hands a command from such a control to the dialog's handlers.
     void notifyCommand(QWidget* from, int id, int code) { routeCommand(from, id, code); }
+    // Puts the focus where a dialog that returned TRUE from OnInitDialog gets it once shown:
+    // by default on the first control that takes the focus with Tab.
+    virtual void placeInitialFocus() { focusFirstControl(); }
+    // Focuses the first visible, enabled control that takes the focus with Tab; false if none.
+    bool focusFirstControl();
     // Runs while the window is being destroyed, after OnDestroy and before the controls go:
     // a sheet destroys its pages' windows here.
     virtual void destroyChildWindows() {}

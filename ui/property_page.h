@@ -42,11 +42,14 @@ private:
     friend class PropertySheet;
     bool createPageWindow(QWidget& container) { return CreateChildWindow(container); }
     void destroyPageWindow() { DestroyWindow(); }
+    bool focusFirst() { return focusFirstControl(); }
 
     unsigned m_captionId;
     DWORD m_flags = 0;
     const char* m_title = nullptr;
     PropertySheet* m_sheet = nullptr;
+    // Where the page stands in its sheet's list.
+    std::size_t m_sheetIndex = 0;
 };
 
 } // namespace ui

@@ -1,14 +1,13 @@
 #include "ui/property_sheet.h"
 
 #include "ui/detail/sheet_tabs.h"
+#include "ui/property_sheet_keys.h"
 #include "ui/resources.h"
 
 #include <QPushButton>
-#include <QStyle>
-#include <QTabBar>
-#include <QTabWidget>
 
 #include <algorithm>
+#include <vector>
 
 namespace ui {
 namespace {
@@ -38,8 +37,10 @@ PropertySheet::~PropertySheet()
     // The window goes first, with the pages' windows, while the pages still know the sheet.
     if (hasWindow())
         DestroyWindow();
-    for (PropertyPage* page : m_pages)
-        page->m_sheet = nullptr;
+    for (PropertyPage* page : m_pages) {
+        if (page != nullptr)
+            page->m_sheet = nullptr;
+    }
 }
 
 std::string PropertySheet::caption() const
@@ -54,7 +55,10 @@ void PropertySheet::AddPage(PropertyPage* page)
     if (page == nullptr || page->m_sheet != nullptr)
         return;
     page->m_sheet = this;
+    page->m_sheetIndex = m_pages.size();
     m_pages.push_back(page);
+    if (m_tabs && !m_closing)
+        m_tabs->tabBar()->addTab(QString::fromStdString(page->GetTitle()));
 }
 
 void PropertySheet::RemovePage(PropertyPage* page)
@@ -62,34 +66,64 @@ void PropertySheet::RemovePage(PropertyPage* page)
     const int index = GetPageIndex(page);
     if (index < 0)
         return;
-    if (page->hasWindow())
+    if (page->hasWindow()) {
+        QPointer<QWidget> container = page->widget()->parentWidget();
         page->destroyPageWindow();
-    // The page may have deleted itself, and so left the sheet already.
-    forgetPage(page);
-    if (m_tabs && index < m_tabs->count())
-        m_tabs->removeTab(index);
+        delete container.data();
+    }
+    // The page may have deleted itself with its window, and so left the sheet already.
+    if (static_cast<std::size_t>(index) < m_pages.size() && m_pages[static_cast<std::size_t>(index)] == page)
+        forgetPage(page);
 }
 
 void PropertySheet::forgetPage(PropertyPage* page)
 {
-    const auto found = std::find(m_pages.begin(), m_pages.end(), page);
-    if (found == m_pages.end())
+    const std::size_t index = page->m_sheetIndex;
+    if (index >= m_pages.size() || m_pages[index] != page)
         return;
-    (*found)->m_sheet = nullptr;
-    m_pages.erase(found);
+    page->m_sheet = nullptr;
+    if (index + 1 == m_pages.size()) {
+        // The last page, as when the owner releases pages from the end: no gap, no renumbering.
+        m_pages.pop_back();
+        while (!m_pages.empty() && m_pages.back() == nullptr) {
+            m_pages.pop_back();
+            --m_holes;
+        }
+    } else {
+        m_pages[index] = nullptr;
+        ++m_holes;
+    }
+    // While the sheet is up its tabs follow at once; while it closes they go with it.
+    if (m_tabs && !m_closing) {
+        compactPages();
+        m_tabs->tabBar()->removeTab(static_cast<int>(index));
+    }
+}
+
+void PropertySheet::compactPages() const
+{
+    if (m_holes == 0)
+        return;
+    std::erase(m_pages, nullptr);
+    for (std::size_t i = 0; i < m_pages.size(); ++i)
+        m_pages[i]->m_sheetIndex = i;
+    m_holes = 0;
 }
 
 PropertyPage* PropertySheet::GetPage(int index) const
 {
     if (index < 0 || index >= GetPageCount())
         return nullptr;
+    compactPages();
     return m_pages[static_cast<std::size_t>(index)];
 }
 
 int PropertySheet::GetPageIndex(const PropertyPage* page) const
 {
-    const auto found = std::find(m_pages.begin(), m_pages.end(), page);
-    return found == m_pages.end() ? -1 : static_cast<int>(found - m_pages.begin());
+    if (page == nullptr || page->m_sheet != this)
+        return -1;
+    compactPages();
+    return static_cast<int>(page->m_sheetIndex);
 }
 
 int PropertySheet::GetActiveIndex() const
@@ -99,27 +133,57 @@ int PropertySheet::GetActiveIndex() const
 
 BOOL PropertySheet::SetActivePage(int index)
 {
-    if (!m_tabs || index < 0 || index >= m_tabs->count() || index >= GetPageCount())
+    if (!m_tabs || m_closing || index < 0 || index >= m_tabs->count() || index >= GetPageCount())
         return FALSE;
     if (m_tabs->currentIndex() == index)
         showPage(index);
     else
-        m_tabs->setCurrentIndex(index); // shows the page through currentChanged
+        m_tabs->setCurrentIndex(index); // shows the page through the strip's report
     return TRUE;
 }
 
 void PropertySheet::showPage(int index)
 {
     PropertyPage* page = GetPage(index);
-    if (page == nullptr || !m_tabs)
+    if (page == nullptr || !m_tabs || m_closing)
         return;
     if (!page->hasWindow()) {
-        QWidget* container = m_tabs->widget(index);
-        if (container == nullptr || !page->createPageWindow(*container))
+        // The page's container is made with its window, the first time the page is shown.
+        QPointer<QWidget> container = m_tabs->makePageContainer();
+        if (!page->createPageWindow(*container)) {
+            delete container.data();
             return;
+        }
     }
-    if (QWidget* window = page->widget())
-        window->show();
+    QWidget* window = page->widget();
+    if (window == nullptr)
+        return;
+    m_tabs->showPageContainer(window->parentWidget());
+    window->show();
+}
+
+void PropertySheet::turnPage(int step)
+{
+    const int count = m_tabs ? m_tabs->count() : 0;
+    if (count == 0)
+        return;
+    // The focus leaves a page that goes out of view for the tabs, as on a sheet's own keys.
+    QWidget* focus = m_tabs->window()->focusWidget();
+    const PropertyPage* leaving = GetActivePage();
+    const bool focusInLeaving = focus != nullptr && leaving != nullptr && leaving->widget() != nullptr &&
+                                leaving->widget()->isAncestorOf(focus);
+    SetActivePage(((GetActiveIndex() + step) % count + count) % count);
+    if (focusInLeaving || m_tabs->window()->focusWidget() == nullptr)
+        m_tabs->tabBar()->setFocus(Qt::TabFocusReason);
+}
+
+void PropertySheet::placeInitialFocus()
+{
+    PropertyPage* page = GetActivePage();
+    if (page != nullptr && page->hasWindow() && page->focusFirst())
+        return;
+    if (m_tabs)
+        m_tabs->tabBar()->setFocus(Qt::TabFocusReason);
 }
 
 BOOL PropertySheet::OnInitDialog()
@@ -134,6 +198,8 @@ void PropertySheet::buildContent(QWidget& window)
 {
     const BaseUnits base = baseUnits();
     window.setWindowTitle(QString::fromStdString(caption()));
+    m_closing = false;
+    compactPages();
 
     // Every page gets the room of the largest one.
     QSize pageSize(0, 0);
@@ -145,22 +211,21 @@ void PropertySheet::buildContent(QWidget& window)
     auto* tabs = new detail::SheetTabs(&window);
     tabs->setObjectName(QStringLiteral("sheetTabs"));
     tabs->setAccessibleName(QString::fromStdString(caption()));
-    tabs->blockSignals(true);
-    for (PropertyPage* page : m_pages) {
-        auto* container = new QWidget();
-        container->setMinimumSize(pageSize);
-        tabs->addTab(container, QString::fromStdString(page->GetTitle()));
-    }
-    tabs->setCurrentIndex(-1);
-    tabs->blockSignals(false);
+    tabs->setPageSize(pageSize);
+    std::vector<QString> titles;
+    titles.reserve(m_pages.size());
+    for (PropertyPage* page : m_pages)
+        titles.push_back(QString::fromStdString(page->GetTitle()));
+    tabs->tabBar()->addTabs(titles);
+    // The start page is shown by OnInitDialog, through SetActivePage.
+    tabs->tabBar()->onCurrentChanged([this](int index) { showPage(index); });
     m_tabs = tabs;
-    QObject::connect(tabs, &QTabWidget::currentChanged, tabs, [this](int index) { showPage(index); });
+    // Owned by the window, it goes with it.
+    new detail::SheetKeys(window, [this](int step) { turnPage(step); });
 
     const int margin = horizontalPixels(kMargin, base);
-    // The tab bar and the frame come on top of the page's own room.
-    const int frame = 2 * tabs->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, tabs);
-    const QSize tabsSize =
-        tabs->sizeHint().expandedTo(pageSize + QSize(frame, frame + tabs->tabBar()->sizeHint().height()));
+    // The tab strip and the frame come on top of the page's own room.
+    const QSize tabsSize = tabs->sizeHint();
     tabs->setGeometry(margin, verticalPixels(kMargin, base), tabsSize.width(), tabsSize.height());
 
     const int buttonWidth = horizontalPixels(kButtonWidth, base);
@@ -191,10 +256,12 @@ void PropertySheet::buildContent(QWidget& window)
 
 void PropertySheet::destroyChildWindows()
 {
-    // A page may delete itself when its window has gone, and so leave m_pages.
-    const std::vector<PropertyPage*> pages = m_pages;
-    for (PropertyPage* page : pages) {
-        if (GetPageIndex(page) >= 0 && page->hasWindow())
+    // Pages may delete themselves as their windows go, and so leave gaps in m_pages: the walk
+    // goes by position, and gaps are closed once, afterwards.
+    m_closing = true;
+    for (std::size_t i = 0; i < m_pages.size(); ++i) {
+        PropertyPage* page = m_pages[i];
+        if (page != nullptr && page->hasWindow())
             page->destroyPageWindow();
     }
 }

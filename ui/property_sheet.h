@@ -3,15 +3,21 @@
 // A property sheet: a modal dialog with one tab per page and the buttons OK (IDOK), Cancel
 // (IDCANCEL) and Apply (ID_APPLY_NOW, disabled), which may be hidden or renamed through
 // GetDlgItem. The sheet does not own its pages; a page that is destroyed leaves it. It opens on
-// the start page, creating that page's window; every other page gets its window when it is
-// first shown (its tab is chosen, or SetActivePage reaches it). When the sheet closes, every
-// page window is destroyed before the sheet's own. The window menu and icons are a dialog's.
+// the start page, creating that page's window and putting the focus on the page's first
+// control; every other page gets its window when it is first shown (its tab is chosen, or
+// SetActivePage reaches it). Ctrl+Tab and Ctrl+PgDn turn to the next page, Ctrl+Shift+Tab and
+// Ctrl+PgUp to the previous one, wherever the focus is in the sheet. When the sheet closes,
+// every page window is destroyed before the sheet's own. The window menu and icons are a
+// dialog's.
+//
+// A sheet may hold tens of thousands of pages: adding, finding, showing and losing a page each
+// cost O(1) (amortised), and only pages that were shown have windows.
 
+#include "ui/detail/sheet_tabs.h"
 #include "ui/dialog.h"
 #include "ui/property_page.h"
 
 #include <QPointer>
-#include <QTabWidget>
 
 #include <string>
 #include <string_view>
@@ -26,10 +32,11 @@ public:
     explicit PropertySheet(std::string_view caption, Window* parent = nullptr, unsigned startPage = 0);
     ~PropertySheet() override;
 
-    // Pages are added before the sheet runs; a page already in a sheet is not added again.
+    // A page already in a sheet is not added again. A page added while the sheet is up gets
+    // its tab at the end.
     void AddPage(PropertyPage* page);
     void RemovePage(PropertyPage* page);
-    [[nodiscard]] int GetPageCount() const { return static_cast<int>(m_pages.size()); }
+    [[nodiscard]] int GetPageCount() const { return static_cast<int>(m_pages.size() - m_holes); }
     // nullptr for an index out of range.
     [[nodiscard]] PropertyPage* GetPage(int index) const;
     [[nodiscard]] int GetPageIndex(const PropertyPage* page) const;
@@ -43,8 +50,8 @@ public:
     // The base shows the start page; a subclass calls it first.
     BOOL OnInitDialog() override;
 
-    // The tab widget, while the sheet has a window.
-    [[nodiscard]] QTabWidget* tabs() const { return m_tabs.data(); }
+    // The tab strip with the page area, while the sheet has a window.
+    [[nodiscard]] detail::SheetTabs* tabs() const { return m_tabs.data(); }
 
     static const RuntimeClass runtimeClass;
     [[nodiscard]] const RuntimeClass* GetRuntimeClass() const override { return &runtimeClass; }
@@ -52,18 +59,26 @@ public:
 protected:
     void buildContent(QWidget& window) override;
     void destroyChildWindows() override;
+    void placeInitialFocus() override;
 
 private:
     friend class PropertyPage;
     void forgetPage(PropertyPage* page);
+    // Closes the gaps that pages leaving during the close left, renumbering the rest.
+    void compactPages() const;
     void showPage(int index);
+    void turnPage(int step);
     [[nodiscard]] std::string caption() const;
 
-    std::vector<PropertyPage*> m_pages;
+    // Pages in order; while the sheet closes, pages that leave leave gaps (nullptr), closed
+    // before an index is next used, so that N pages leaving cost O(N) and not O(N²).
+    mutable std::vector<PropertyPage*> m_pages;
+    mutable std::size_t m_holes = 0;
     std::string m_caption;
     unsigned m_captionId = 0;
     unsigned m_startPage;
-    QPointer<QTabWidget> m_tabs;
+    bool m_closing = false;
+    QPointer<detail::SheetTabs> m_tabs;
 };
 
 } // namespace ui

@@ -163,10 +163,12 @@ void BM_ScrollArrowStep(benchmark::State& state)
     });
 }
 
-// From the click on Close to the last page released, with a few pages opened before.
+// From the click on Close to the last page released, with a few pages opened before;
+// `release_ms` is the part spent releasing the pages never shown, after the window has gone.
 void BM_CloseSheet(benchmark::State& state)
 {
     const auto functions = static_cast<std::size_t>(state.range(0));
+    double releasing = 0;
     for (auto _ : state) {
         Clock::time_point clicked;
         {
@@ -189,10 +191,13 @@ void BM_CloseSheet(benchmark::State& state)
                 qobject_cast<QAbstractButton*>(sheet.GetDlgItem(ui::IDOK)->widget())->click();
             });
             sheet.DoModal();
+            const Clock::time_point closed = Clock::now();
             ReleaseUnshownDevicePages(sheet);
+            releasing += std::chrono::duration<double, std::milli>(Clock::now() - closed).count();
         }
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - clicked).count());
     }
+    state.counters["release_ms"] = releasing / static_cast<double>(state.iterations());
 }
 
 BENCHMARK(BM_SwitchToLastTabAndBack)->Arg(16384)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);

@@ -14,7 +14,6 @@
 #include <QApplication>
 #include <QImage>
 #include <QMenu>
-#include <QTabWidget>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -98,7 +97,7 @@ TEST(BrowserSheetLayout, TheTallestPageFitsUnderTheTabsWhole)
     sheet.AddPage(&device);
     browser_test::runWhileUp(sheet, [&] {
         ASSERT_TRUE(sheet.SetActivePage(1));
-        QTabWidget* tabs = sheet.tabs();
+        ui::detail::SheetTabs* tabs = sheet.tabs();
         ASSERT_NE(tabs, nullptr);
         // The dump list and the format box are the lowest controls of the device page; the tab
         // widget clips whatever lies outside it.

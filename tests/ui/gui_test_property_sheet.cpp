@@ -7,8 +7,6 @@
 #include "ui/property_sheet.h"
 
 #include <QPushButton>
-#include <QTabBar>
-#include <QTabWidget>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -143,7 +141,7 @@ TEST(PropertySheet, TabsShowThePagesTitlesAndButtonsCanBeHiddenAndRenamed)
 
     const int result = testing_ui::runModal(sheet, [&] {
         EXPECT_EQ(sheet.GetWindowText(), "Slotweave");
-        QTabWidget* tabs = sheet.tabs();
+        ui::detail::SheetTabs* tabs = sheet.tabs();
         ASSERT_NE(tabs, nullptr);
         EXPECT_EQ(tabs->count(), 3);
         EXPECT_EQ(tabs->tabText(0), QStringLiteral("0:7:1"));
@@ -220,7 +218,7 @@ TEST(PropertySheet, ATabIsMeasuredAgainWhenItsTextOrTheFontChanges)
         sheet.AddPage(pages.back().get());
     }
     testing_ui::runModal(sheet, [&] {
-        QTabBar* bar = sheet.tabs()->tabBar();
+        ui::detail::SheetTabBar* bar = sheet.tabs()->tabBar();
         const int narrow = bar->tabRect(1).width();
         EXPECT_EQ(bar->tabRect(0).width(), narrow);
         sheet.tabs()->setTabText(1, QStringLiteral("a much longer title than before"));

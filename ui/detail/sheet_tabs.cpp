@@ -1,50 +1,456 @@
 #include "ui/detail/sheet_tabs.h"
 
-#include <QEvent>
+#include "ui/detail/sheet_tabs_accessible.h"
+
+#include <QAccessible>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionTab>
+#include <QStylePainter>
+#include <QToolButton>
 
 #include <algorithm>
 
 namespace ui::detail {
+namespace {
 
-QSize SheetTabBar::tabSizeHint(int index) const
+QStyleOptionTab::TabPosition positionOf(int index, int count)
 {
-    if (index < 0)
-        return QTabBar::tabSizeHint(index);
-    if (static_cast<std::size_t>(index) >= m_sizes.size())
-        m_sizes.resize(static_cast<std::size_t>(index) + 1);
-    Measured& measured = m_sizes[static_cast<std::size_t>(index)];
-    const QString text = tabText(index);
-    if (!measured.size.isValid() || measured.text != text) {
-        measured.text = text;
-        measured.size = QTabBar::tabSizeHint(index);
+    if (count == 1)
+        return QStyleOptionTab::OnlyOneTab;
+    if (index == 0)
+        return QStyleOptionTab::Beginning;
+    if (index == count - 1)
+        return QStyleOptionTab::End;
+    return QStyleOptionTab::Middle;
+}
+
+} // namespace
+
+SheetTabBar::SheetTabBar(QWidget* parent)
+    : QWidget(parent), m_left(new QToolButton(this)), m_right(new QToolButton(this))
+{
+    installSheetTabsAccessibility();
+    setFocusPolicy(Qt::TabFocus);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    // As a tab bar names its arrows.
+    m_left->setArrowType(Qt::LeftArrow);
+    m_left->setAccessibleName(QStringLiteral("Scroll Left"));
+    m_right->setArrowType(Qt::RightArrow);
+    m_right->setAccessibleName(QStringLiteral("Scroll Right"));
+    for (QToolButton* arrow : {m_left, m_right}) {
+        arrow->setAutoRepeat(true);
+        arrow->setFocusPolicy(Qt::NoFocus);
+        arrow->hide();
     }
-    return measured.size;
+    QObject::connect(m_left, &QToolButton::clicked, this, [this] { scrollTo(m_row.stepLeft(m_offset, viewWidth())); });
+    QObject::connect(m_right, &QToolButton::clicked, this,
+                     [this] { scrollTo(m_row.stepRight(m_offset, viewWidth())); });
+    remeasure();
 }
 
-void SheetTabBar::tabInserted(int index)
+SheetTabBar::~SheetTabBar() = default;
+
+QString SheetTabBar::tabText(int index) const
 {
-    const auto at = static_cast<std::size_t>(std::clamp(index, 0, static_cast<int>(m_sizes.size())));
-    m_sizes.insert(m_sizes.begin() + static_cast<std::ptrdiff_t>(at), Measured{});
-    QTabBar::tabInserted(index);
+    if (index < 0 || index >= count())
+        return {};
+    return m_texts[static_cast<std::size_t>(index)];
 }
 
-void SheetTabBar::tabRemoved(int index)
+int SheetTabBar::measure(const QString& text) const
 {
-    if (index >= 0 && static_cast<std::size_t>(index) < m_sizes.size())
-        m_sizes.erase(m_sizes.begin() + index);
-    QTabBar::tabRemoved(index);
+    QStyleOptionTab option;
+    option.initFrom(this);
+    option.shape = QTabBar::RoundedNorth;
+    option.text = text;
+    const int space = style()->pixelMetric(QStyle::PM_TabBarTabHSpace, &option, this);
+    const QSize content(fontMetrics().size(Qt::TextShowMnemonic, text).width() + space, m_tabHeight);
+    return style()->sizeFromContents(QStyle::CT_TabBarTab, &option, content, this).width();
+}
+
+void SheetTabBar::remeasure()
+{
+    QStyleOptionTab option;
+    option.initFrom(this);
+    option.shape = QTabBar::RoundedNorth;
+    const int space = style()->pixelMetric(QStyle::PM_TabBarTabVSpace, &option, this);
+    const QSize content(0, fontMetrics().height() + space);
+    m_tabHeight = 0;
+    m_tabHeight = style()->sizeFromContents(QStyle::CT_TabBarTab, &option, content, this).height();
+    m_row.clear();
+    for (const QString& text : m_texts)
+        m_row.append(measure(text));
+    layoutArrows();
+    updateGeometry();
+    update();
+}
+
+void SheetTabBar::addTab(const QString& text)
+{
+    m_texts.push_back(text);
+    m_row.append(measure(text));
+    grabMnemonic(count() - 1);
+    layoutArrows();
+    update();
+    if (m_current < 0)
+        setCurrentIndex(0);
+}
+
+void SheetTabBar::addTabs(const std::vector<QString>& texts)
+{
+    m_texts.reserve(m_texts.size() + texts.size());
+    for (const QString& text : texts) {
+        m_texts.push_back(text);
+        m_row.append(measure(text));
+        grabMnemonic(count() - 1);
+    }
+    layoutArrows();
+    update();
+    if (m_current < 0 && count() > 0)
+        setCurrentIndex(0);
+}
+
+void SheetTabBar::setTabText(int index, const QString& text)
+{
+    if (index < 0 || index >= count())
+        return;
+    releaseMnemonic(index);
+    m_texts[static_cast<std::size_t>(index)] = text;
+    m_row.setWidth(index, measure(text));
+    grabMnemonic(index);
+    layoutArrows();
+    update();
+}
+
+void SheetTabBar::removeTab(int index)
+{
+    if (index < 0 || index >= count())
+        return;
+    releaseMnemonic(index);
+    for (auto& [id, tab] : m_mnemonics) {
+        if (tab > index)
+            --tab;
+    }
+    m_texts.erase(m_texts.begin() + index);
+    m_row.remove(index);
+    layoutArrows();
+    update();
+    if (count() == 0) {
+        m_current = -1;
+        if (m_currentChanged)
+            m_currentChanged(-1);
+    } else if (index < m_current) {
+        // The same tab stays chosen under its new index.
+        --m_current;
+        scrollTo(m_row.offsetToShow(m_current, m_offset, viewWidth()));
+    } else if (index == m_current) {
+        // The tab to the right takes its place, or the one to the left at the end.
+        m_current = -1;
+        setCurrentIndex(std::min(index, count() - 1));
+    } else {
+        scrollTo(m_offset);
+    }
+}
+
+void SheetTabBar::setCurrentIndex(int index)
+{
+    if (index < 0 || index >= count() || index == m_current)
+        return;
+    m_current = index;
+    scrollTo(m_row.offsetToShow(index, m_offset, viewWidth()));
+    update();
+    announceCurrent();
+    if (m_currentChanged)
+        m_currentChanged(index);
+}
+
+void SheetTabBar::announceCurrent()
+{
+    if (!QAccessible::isActive() || m_current < 0)
+        return;
+    if (hasFocus()) {
+        QAccessibleEvent focus(this, QAccessible::Focus);
+        focus.setChild(m_current);
+        QAccessible::updateAccessibility(&focus);
+    }
+    QAccessibleEvent selection(this, QAccessible::Selection);
+    selection.setChild(m_current);
+    QAccessible::updateAccessibility(&selection);
+}
+
+QRect SheetTabBar::tabRect(int index) const
+{
+    if (index < 0 || index >= count())
+        return {};
+    return {m_row.left(index) - m_offset, 0, m_row.width(index), m_tabHeight};
+}
+
+int SheetTabBar::tabAt(const QPoint& position) const
+{
+    if (position.y() < 0 || position.y() >= m_tabHeight || position.x() < 0 || position.x() >= viewWidth())
+        return -1;
+    return m_row.indexAt(position.x() + m_offset);
+}
+
+bool SheetTabBar::isTabInView(int index) const
+{
+    if (index < 0 || index >= count())
+        return false;
+    return m_row.left(index) >= m_offset && m_row.right(index) <= m_offset + viewWidth();
+}
+
+int SheetTabBar::viewWidth() const
+{
+    return m_left->isVisibleTo(this) ? std::max(0, m_left->x()) : width();
+}
+
+void SheetTabBar::scrollTo(int offset)
+{
+    offset = std::clamp(offset, 0, m_row.maxOffset(viewWidth()));
+    const bool moved = offset != m_offset;
+    m_offset = offset;
+    m_left->setEnabled(m_offset > 0);
+    m_right->setEnabled(m_offset < m_row.maxOffset(viewWidth()));
+    if (moved)
+        update();
+}
+
+void SheetTabBar::layoutArrows()
+{
+    const bool needed = m_row.totalWidth() > width();
+    const int arrowWidth = style()->pixelMetric(QStyle::PM_TabBarScrollButtonWidth, nullptr, this);
+    if (needed) {
+        m_right->setGeometry(width() - arrowWidth, 0, arrowWidth, m_tabHeight);
+        m_left->setGeometry(width() - 2 * arrowWidth, 0, arrowWidth, m_tabHeight);
+    }
+    m_left->setVisible(needed);
+    m_right->setVisible(needed);
+    // The chosen tab stays in view as the strip changes.
+    scrollTo(m_current >= 0 ? m_row.offsetToShow(m_current, m_offset, viewWidth()) : m_offset);
+}
+
+void SheetTabBar::grabMnemonic(int index)
+{
+    const QString& text = m_texts[static_cast<std::size_t>(index)];
+    if (!text.contains(QLatin1Char('&')))
+        return;
+    const QKeySequence key = QKeySequence::mnemonic(text);
+    if (key.isEmpty())
+        return;
+    m_mnemonics.emplace_back(grabShortcut(key), index);
+}
+
+void SheetTabBar::releaseMnemonic(int index)
+{
+    const auto found = std::find_if(m_mnemonics.begin(), m_mnemonics.end(),
+                                    [index](const std::pair<int, int>& entry) { return entry.second == index; });
+    if (found == m_mnemonics.end())
+        return;
+    releaseShortcut(found->first);
+    m_mnemonics.erase(found);
+}
+
+QSize SheetTabBar::sizeHint() const
+{
+    return {m_row.totalWidth(), m_tabHeight};
+}
+
+QSize SheetTabBar::minimumSizeHint() const
+{
+    const int arrowWidth = style()->pixelMetric(QStyle::PM_TabBarScrollButtonWidth, nullptr, this);
+    return {2 * arrowWidth, m_tabHeight};
+}
+
+bool SheetTabBar::event(QEvent* event)
+{
+    if (event->type() == QEvent::Shortcut) {
+        const int id = static_cast<QShortcutEvent*>(event)->shortcutId();
+        for (const auto& [shortcut, tab] : m_mnemonics) {
+            if (shortcut == id) {
+                setCurrentIndex(tab);
+                return true;
+            }
+        }
+    }
+    return QWidget::event(event);
+}
+
+void SheetTabBar::paintEvent(QPaintEvent*)
+{
+    QStylePainter painter(this);
+    QStyleOptionTabBarBase base;
+    base.initFrom(this);
+    base.shape = QTabBar::RoundedNorth;
+    const int overlap = style()->pixelMetric(QStyle::PM_TabBarBaseOverlap, nullptr, this);
+    base.rect = QRect(0, m_tabHeight - overlap, width(), overlap);
+    base.tabBarRect = QRect(0, 0, width(), m_tabHeight);
+    if (m_current >= 0)
+        base.selectedTabRect = tabRect(m_current);
+    painter.drawPrimitive(QStyle::PE_FrameTabBarBase, base);
+
+    const int view = viewWidth();
+    painter.setClipRect(0, 0, view, height());
+    const auto [first, last] = m_row.visibleRange(m_offset, view);
+    const auto draw = [&](int index) {
+        QStyleOptionTab option;
+        option.initFrom(this);
+        option.shape = QTabBar::RoundedNorth;
+        option.rect = tabRect(index);
+        option.text = m_texts[static_cast<std::size_t>(index)];
+        option.position = positionOf(index, count());
+        option.row = 0;
+        option.state &= ~(QStyle::State_HasFocus | QStyle::State_MouseOver);
+        if (index == m_current) {
+            option.state |= QStyle::State_Selected;
+            if (hasFocus())
+                option.state |= QStyle::State_HasFocus;
+        }
+        if (index + 1 == m_current)
+            option.selectedPosition = QStyleOptionTab::NextIsSelected;
+        else if (index - 1 == m_current)
+            option.selectedPosition = QStyleOptionTab::PreviousIsSelected;
+        painter.drawControl(QStyle::CE_TabBarTab, option);
+    };
+    // The chosen tab goes last, over its neighbours, as a tab bar draws it.
+    for (int index = first; index < last; ++index) {
+        if (index != m_current)
+            draw(index);
+    }
+    if (m_current >= first && m_current < last)
+        draw(m_current);
+}
+
+void SheetTabBar::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
+    const int index = tabAt(event->position().toPoint());
+    if (index >= 0) {
+        setCurrentIndex(index);
+        scrollTo(m_row.offsetToShow(index, m_offset, viewWidth()));
+    }
+}
+
+void SheetTabBar::keyPressEvent(QKeyEvent* event)
+{
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (plain && (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right) && count() > 0) {
+        const bool forward = (event->key() == Qt::Key_Right) != (layoutDirection() == Qt::RightToLeft);
+        setCurrentIndex(std::clamp(m_current + (forward ? 1 : -1), 0, count() - 1));
+        return;
+    }
+    event->ignore();
+}
+
+void SheetTabBar::resizeEvent(QResizeEvent*)
+{
+    layoutArrows();
 }
 
 void SheetTabBar::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
-        m_sizes.assign(m_sizes.size(), Measured{});
-    QTabBar::changeEvent(event);
+        remeasure();
+    QWidget::changeEvent(event);
 }
 
-SheetTabs::SheetTabs(QWidget* parent) : QTabWidget(parent)
+void SheetTabBar::focusInEvent(QFocusEvent*)
 {
-    setTabBar(new SheetTabBar());
+    update();
+}
+
+void SheetTabBar::focusOutEvent(QFocusEvent*)
+{
+    update();
+}
+
+SheetTabs::SheetTabs(QWidget* parent) : QWidget(parent), m_bar(new SheetTabBar(this))
+{
+    m_bar->setObjectName(QStringLiteral("sheetTabBar"));
+}
+
+int SheetTabs::frameWidth() const
+{
+    return style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this);
+}
+
+QRect SheetTabs::pageRect() const
+{
+    // The frame overlaps the strip's base line, as a tab widget's does.
+    const int overlap = style()->pixelMetric(QStyle::PM_TabBarBaseOverlap, nullptr, this);
+    const int top = m_bar->sizeHint().height() - overlap;
+    return {0, top, width(), height() - top};
+}
+
+void SheetTabs::setPageSize(const QSize& size)
+{
+    m_pageSize = size;
+    updateGeometry();
+    layoutChildren();
+}
+
+QSize SheetTabs::sizeHint() const
+{
+    const int frame = 2 * frameWidth();
+    const int overlap = style()->pixelMetric(QStyle::PM_TabBarBaseOverlap, nullptr, this);
+    return {m_pageSize.width() + frame, m_bar->sizeHint().height() - overlap + m_pageSize.height() + frame};
+}
+
+QWidget* SheetTabs::makePageContainer()
+{
+    auto* container = new QWidget(this);
+    container->hide();
+    const int frame = frameWidth();
+    container->setGeometry(pageRect().adjusted(frame, frame, -frame, -frame));
+    return container;
+}
+
+void SheetTabs::showPageContainer(QWidget* container)
+{
+    if (container == m_shown)
+        return;
+    if (m_shown)
+        m_shown->hide();
+    m_shown = container;
+    if (container != nullptr)
+        container->show();
+}
+
+void SheetTabs::paintEvent(QPaintEvent*)
+{
+    QStylePainter painter(this);
+    QStyleOptionTabWidgetFrame option;
+    option.initFrom(this);
+    option.shape = QTabBar::RoundedNorth;
+    option.lineWidth = frameWidth();
+    option.rect = pageRect();
+    option.tabBarSize = m_bar->sizeHint().boundedTo(QSize(width(), m_bar->sizeHint().height()));
+    if (m_bar->currentIndex() >= 0)
+        option.selectedTabRect = m_bar->tabRect(m_bar->currentIndex());
+    painter.drawPrimitive(QStyle::PE_FrameTabWidget, option);
+}
+
+void SheetTabs::resizeEvent(QResizeEvent*)
+{
+    layoutChildren();
+}
+
+void SheetTabs::layoutChildren()
+{
+    m_bar->setGeometry(0, 0, width(), m_bar->sizeHint().height());
+    const int frame = frameWidth();
+    const QRect content = pageRect().adjusted(frame, frame, -frame, -frame);
+    for (QObject* child : children()) {
+        auto* widget = qobject_cast<QWidget*>(child);
+        if (widget != nullptr && widget != m_bar)
+            widget->setGeometry(content);
+    }
 }
 
 } // namespace ui::detail

@@ -1,40 +1,128 @@
 #pragma once
 
-// The tab widget of a property sheet. Qt lays out all tabs again for every tab added, asking each
-// for its size, so a sheet with a thousand pages would spend most of its opening measuring the
-// same texts over and over; this tab bar remembers each tab's size for as long as the tab's
-// text, and the bar's font and style, stay what they were when it was measured.
+// The tab strip and page area of a property sheet. A sheet of a large bus has a page, and so a
+// tab, for each of tens of thousands of functions, so the strip keeps no widget or style
+// object per tab: it keeps each tab's text and edges (a tab added costs O(1)), measures a tab
+// once when its text, the font or the style changes, and paints only the tabs in view. It stays
+// one row; scroll arrows at its right end move it when the tabs do not fit.
+//
+// What a tab bar offers is kept: mnemonics in the texts ("&Index", Alt+I chooses the tab),
+// Left and Right on the focused strip choose the neighbouring tab, a click chooses a tab, and
+// assistive technology sees a page tab list with one named tab per page and the selected one.
+//
+// The page area under the strip holds page containers, each made when its page is first shown.
 
+#include "ui/detail/sheet_tabs_layout.h"
+
+#include <QPointer>
 #include <QString>
-#include <QTabBar>
-#include <QTabWidget>
+#include <QWidget>
 
+#include <functional>
+#include <utility>
 #include <vector>
+
+class QToolButton;
 
 namespace ui::detail {
 
-class SheetTabBar : public QTabBar {
+class SheetTabBar : public QWidget {
 public:
-    SheetTabBar() = default;
+    explicit SheetTabBar(QWidget* parent = nullptr);
+    ~SheetTabBar() override;
+
+    [[nodiscard]] int count() const { return m_row.count(); }
+    [[nodiscard]] QString tabText(int index) const;
+    void setTabText(int index, const QString& text);
+    // Tabs are added at the end; removing one moves every later tab (O(n)).
+    void addTab(const QString& text);
+    void addTabs(const std::vector<QString>& texts);
+    void removeTab(int index);
+
+    // -1 while there are no tabs. Choosing a tab brings it into view and reports it.
+    [[nodiscard]] int currentIndex() const { return m_current; }
+    void setCurrentIndex(int index);
+    void onCurrentChanged(std::function<void(int)> handler) { m_currentChanged = std::move(handler); }
+
+    // The tab's rectangle in the strip, as it stands with the row scrolled; off the strip when
+    // the tab is scrolled out of view.
+    [[nodiscard]] QRect tabRect(int index) const;
+    [[nodiscard]] int tabAt(const QPoint& position) const;
+    // Whether the tab lies whole inside the part of the strip that shows tabs.
+    [[nodiscard]] bool isTabInView(int index) const;
+    [[nodiscard]] int scrollOffset() const { return m_offset; }
+    [[nodiscard]] QToolButton* leftArrow() const { return m_left; }
+    [[nodiscard]] QToolButton* rightArrow() const { return m_right; }
+
+    [[nodiscard]] QSize sizeHint() const override;
+    [[nodiscard]] QSize minimumSizeHint() const override;
 
 protected:
-    [[nodiscard]] QSize tabSizeHint(int index) const override;
-    void tabInserted(int index) override;
-    void tabRemoved(int index) override;
-    // A new font or style makes every remembered size stale.
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
-    struct Measured {
-        QString text;
-        QSize size;
-    };
-    mutable std::vector<Measured> m_sizes;
+    [[nodiscard]] int measure(const QString& text) const;
+    void remeasure();
+    // The width of the strip that shows tabs: all of it, less the arrows while they are shown.
+    [[nodiscard]] int viewWidth() const;
+    void scrollTo(int offset);
+    void layoutArrows();
+    void grabMnemonic(int index);
+    void releaseMnemonic(int index);
+    void announceCurrent();
+
+    std::vector<QString> m_texts;
+    TabRow m_row;
+    // Only tabs whose text has a mnemonic hold a shortcut: (shortcut id, tab).
+    std::vector<std::pair<int, int>> m_mnemonics;
+    int m_current = -1;
+    int m_offset = 0;
+    int m_tabHeight = 0;
+    QToolButton* m_left;
+    QToolButton* m_right;
+    std::function<void(int)> m_currentChanged;
 };
 
-class SheetTabs : public QTabWidget {
+// The strip above a framed page area, sized for pages of one size.
+class SheetTabs : public QWidget {
 public:
     explicit SheetTabs(QWidget* parent);
+
+    [[nodiscard]] SheetTabBar* tabBar() const { return m_bar; }
+    [[nodiscard]] int count() const { return m_bar->count(); }
+    [[nodiscard]] QString tabText(int index) const { return m_bar->tabText(index); }
+    void setTabText(int index, const QString& text) { m_bar->setTabText(index, text); }
+    [[nodiscard]] int currentIndex() const { return m_bar->currentIndex(); }
+    void setCurrentIndex(int index) { m_bar->setCurrentIndex(index); }
+
+    // Every page container gets this room.
+    void setPageSize(const QSize& size);
+    // A new, hidden container in the page area; the page area owns it.
+    [[nodiscard]] QWidget* makePageContainer();
+    // Shows `container` and hides the one shown before.
+    void showPageContainer(QWidget* container);
+
+    [[nodiscard]] QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    [[nodiscard]] QRect pageRect() const;
+    [[nodiscard]] int frameWidth() const;
+    void layoutChildren();
+
+    SheetTabBar* m_bar;
+    QSize m_pageSize;
+    QPointer<QWidget> m_shown;
 };
 
 } // namespace ui::detail
