@@ -2,6 +2,8 @@
 #include "app/start_folder.h"
 #include "ui/application.h"
 
+#include <QGuiApplication>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -68,5 +70,8 @@ int main(int argc, char** argv)
     if (line.savedBus)
         setenv("CFGSNAP_DUMP", line.savedBus->c_str(), 1);
     enterStartInFolder();
+    // Wayland desktops match windows to the desktop entry by this name (X11 ones by the
+    // window class, the program's name, which the entry's StartupWMClass gives).
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.orvane.Slotweave"));
     return ui::RunApplication(line.qtArguments);
 }

@@ -103,6 +103,13 @@ for _ in $(seq 300); do
             DISPLAY="$display" import -window root "$shot" && echo "Screenshot: $shot"
         fi
         grep -q '^CreateService SUCCESS$' "$root/tmp/slotweave.log" || fail "the sheet is up but the driver's installation line is missing"
+        # The desktop entry's StartupWMClass names the window's class, so docks group the window
+        # under the entry's icon.
+        wmclass="$(sed -n 's/^StartupWMClass=//p' "$root/usr/share/applications/org.orvane.Slotweave.desktop")"
+        if command -v xprop >/dev/null; then
+            DISPLAY="$display" xprop -id "$window" WM_CLASS | grep -q "\"$wmclass\"\$" ||
+                fail "the window's class is not the desktop entry's StartupWMClass \"$wmclass\""
+        fi
         echo "PASS: the installed slotweave, started in /srv/buses, found its driver and shows \"$caption\""
         exit 0
     fi

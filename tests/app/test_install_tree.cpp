@@ -154,7 +154,7 @@ TEST_F(InstallTree, DesktopEntryStartsTheProgramInItsDriversFolder)
 {
     const std::string entry = readFile(m_prefix.path() / "share/applications" / (std::string(kAppId) + ".desktop"));
     EXPECT_NE(entry.find("\nPath=" SLOTWEAVE_INSTALL_PREFIX "/libexec/slotweave\n"), std::string::npos) << entry;
-    for (const char* line : {"\nExec=slotweave %f\n", "\nStartupWMClass=Slotweave\n", "\nIcon=org.orvane.Slotweave\n"})
+    for (const char* line : {"\nExec=slotweave %f\n", "\nStartupWMClass=slotweave\n", "\nIcon=org.orvane.Slotweave\n"})
         EXPECT_NE(entry.find(line), std::string::npos) << line;
     EXPECT_NE(entry.find("Keywords=PCI;hardware;"), std::string::npos);
 }
