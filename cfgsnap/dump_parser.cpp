@@ -63,6 +63,24 @@ bool IsDumpSize(std::size_t bytes)
     return bytes == 64 || bytes == 128 || bytes == 256 || bytes == kExtendedSpaceSize;
 }
 
+// The number of line breaks at the start of `bytes`, eight at a time: a file of nothing but
+// empty lines must not cost a step per line.
+std::size_t EmptyLines(std::string_view bytes)
+{
+    constexpr std::uint64_t kBreaks = 0x0a0a0a0a0a0a0a0aull;
+    std::size_t count = 0;
+    while (bytes.size() - count >= sizeof kBreaks) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes.data() + count, sizeof word);
+        if (word != kBreaks)
+            break;
+        count += sizeof word;
+    }
+    while (count < bytes.size() && bytes[count] == '\n')
+        ++count;
+    return count;
+}
+
 constexpr std::uint64_t MakeKey(std::uint64_t domain, std::uint64_t bus, std::uint64_t device, std::uint64_t function)
 {
     return domain << 16 | bus << 8 | device << 3 | function;
@@ -92,6 +110,20 @@ bool DumpParser::feed(std::string_view bytes)
     if (m_refusal || m_finished)
         return false;
     while (!bytes.empty()) {
+        if (m_partial.empty()) {
+            // Outside a function empty lines mean nothing; inside one the first ends it.
+            std::size_t empty = EmptyLines(bytes);
+            if (empty > 0 && m_inFunction) {
+                if (!takeLine({}))
+                    return false;
+                --empty;
+                bytes.remove_prefix(1);
+            }
+            m_line += empty;
+            bytes.remove_prefix(empty);
+            if (bytes.empty())
+                break;
+        }
         const std::size_t newline = bytes.find('\n');
         const std::string_view piece = bytes.substr(0, newline);
         // One more than the longest line, for the carriage return of a file saved on Windows.

@@ -15,6 +15,8 @@
 #include <array>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <string>
 
 #include <unistd.h>
@@ -23,24 +25,21 @@ namespace {
 
 using namespace win32;
 
-constexpr std::size_t kFunctions = 4096;
-
 std::string DriverPath()
 {
     return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "CFGSNAP.sys").string();
 }
 
-// The saved bus, written once into a folder of its own and named by CFGSNAP_DUMP.
+// A saved bus of `functions` functions, written once into a folder of its own.
 class BenchDump {
 public:
-    BenchDump()
+    explicit BenchDump(std::size_t functions)
     {
         std::string pattern = (std::filesystem::temp_directory_path() / "cfgsnap-bench-XXXXXX").string();
         if (mkdtemp(pattern.data()) != nullptr) {
             m_folder = pattern;
             m_path = (m_folder / "bus.txt").string();
-            m_ok = cfgsnapbench::WriteDump(m_path, kFunctions);
-            setenv("CFGSNAP_DUMP", m_path.c_str(), 1);
+            m_ok = cfgsnapbench::WriteDump(m_path, functions);
         }
     }
     ~BenchDump()
@@ -49,6 +48,8 @@ public:
         std::filesystem::remove_all(m_folder, ignored);
     }
     bool ok() const { return m_ok; }
+    // Names this saved bus in CFGSNAP_DUMP, for the driver's next first request.
+    void select() const { setenv("CFGSNAP_DUMP", m_path.c_str(), 1); }
 
 private:
     std::filesystem::path m_folder;
@@ -56,10 +57,15 @@ private:
     bool m_ok = false;
 };
 
-BenchDump& Dump()
+// One saved bus per size, made when a benchmark first asks for it.
+const BenchDump& Dump(std::size_t functions)
 {
-    static BenchDump dump;
-    return dump;
+    static std::map<std::size_t, std::unique_ptr<BenchDump>> dumps;
+    auto& dump = dumps[functions];
+    if (!dump)
+        dump = std::make_unique<BenchDump>(functions);
+    dump->select();
+    return *dump;
 }
 
 std::size_t ReadAllRecords(HANDLE device)
@@ -88,7 +94,8 @@ HANDLE OpenDevice()
 // record, close, stop, remove.
 void BM_DriverLifeCycleAndScan(benchmark::State& state)
 {
-    if (!Dump().ok()) {
+    const auto functions = static_cast<std::size_t>(state.range(0));
+    if (!Dump(functions).ok()) {
         state.SkipWithError("cannot write the saved bus");
         return;
     }
@@ -108,19 +115,19 @@ void BM_DriverLifeCycleAndScan(benchmark::State& state)
         DeleteService(service);
         CloseServiceHandle(service);
         CloseServiceHandle(manager);
-        if (records != kFunctions) {
+        if (records != functions) {
             state.SkipWithError("the driver did not deliver every function");
             break;
         }
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * records));
 }
-BENCHMARK(BM_DriverLifeCycleAndScan)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DriverLifeCycleAndScan)->Arg(4096)->Arg(16384)->Unit(benchmark::kMillisecond);
 
 // Only the scan, with the driver already running and its device open.
 void BM_ScanOnly(benchmark::State& state)
 {
-    if (!Dump().ok()) {
+    if (!Dump(static_cast<std::size_t>(state.range(0))).ok()) {
         state.SkipWithError("cannot write the saved bus");
         return;
     }
@@ -142,7 +149,7 @@ void BM_ScanOnly(benchmark::State& state)
     CloseHandle(device);
     win32::testing::ResetServiceManager();
 }
-BENCHMARK(BM_ScanOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScanOnly)->Arg(4096)->Arg(16384)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
