@@ -3,6 +3,7 @@
 #include "platform/registry_handles.h"
 #include "platform/registry_key_path.h"
 #include "platform/registry_location.h"
+#include "platform/registry_recovery.h"
 #include "platform/registry_store.h"
 #include "platform/win32_errors.h"
 
@@ -138,6 +139,17 @@ LONG RegSetValueExA(HKEY key, LPCSTR valueName, DWORD reserved, DWORD type, cons
         return error;
     return store.writeValue(owner.key.key, valueName != nullptr ? valueName : "", type,
                             std::span<const unsigned char>(data, data != nullptr ? dataSize : 0));
+}
+
+std::string RegUserDatabaseFile()
+{
+    const auto file = regdb::UserRegistryFile();
+    return file ? file->string() : std::string();
+}
+
+std::string RegTakeMovedAsideDatabase()
+{
+    return regdb::TakeMovedAsideDatabase();
 }
 
 LONG RegCloseKey(HKEY key)

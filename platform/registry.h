@@ -12,6 +12,7 @@
 #include "platform/win32_types.h"
 
 #include <cstdint>
+#include <string>
 
 namespace win32 {
 
@@ -50,5 +51,15 @@ LONG RegQueryValueExA(HKEY key, LPCSTR valueName, LPDWORD reserved, LPDWORD type
 LONG RegSetValueExA(HKEY key, LPCSTR valueName, DWORD reserved, DWORD type, const BYTE* data, DWORD dataSize);
 
 LONG RegCloseKey(HKEY key);
+
+// Not of Windows NT, for the messages of the program: the file that holds HKEY_CURRENT_USER
+// (empty when the user has none).
+std::string RegUserDatabaseFile();
+
+// Not of Windows NT. A call that finds the user's database damaged (not a database, torn pages,
+// another program's tables, an unknown older layout) moves it aside under a name that says so,
+// keeping it whole, and goes on with a new one. This hands out that name once, so the user can
+// be told; empty when no database was moved.
+std::string RegTakeMovedAsideDatabase();
 
 } // namespace win32

@@ -2,8 +2,13 @@
 
 #include "platform/win32_errors.h"
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <string>
+#include <thread>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <sqlite3.h>
@@ -12,9 +17,38 @@ namespace win32::regdb {
 
 namespace {
 
-// Another copy of the program may hold the write lock for the length of one small transaction;
-// this is far more than that and still short enough not to hang the GUI for long.
-constexpr int kBusyTimeoutMs = 5000;
+using Clock = std::chrono::steady_clock;
+
+// A lock under which the database does not change is given up after this long; it is the
+// longest the start of the program may be held by a database that another program keeps locked.
+constexpr auto kStalledLockLimit = std::chrono::milliseconds(1000);
+// Even while others keep committing, one call waits no longer than this.
+constexpr auto kLongestWait = std::chrono::seconds(60);
+constexpr auto kPollInterval = std::chrono::milliseconds(1);
+
+// Whether a wait of this process has given up on a stalled lock since the last call that got
+// through: the one second is for all calls together, not for each of them.
+std::atomic<bool> g_lockGivenUp{false};
+
+// What the database file looks like from outside: any commit under the lock changes it, so it
+// tells whether the holder of a lock is getting on. Only stat(): opening and closing the file
+// here would drop the POSIX locks that SQLite holds on it for this process.
+struct FileState {
+    std::int64_t size = -1;
+    std::int64_t modifiedNs = 0;
+    std::uint64_t inode = 0;
+    bool operator==(const FileState&) const = default;
+};
+
+FileState StateOf(const std::string& file)
+{
+    struct stat info {};
+    if (::stat(file.c_str(), &info) != 0)
+        return {};
+    return {static_cast<std::int64_t>(info.st_size),
+            static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec,
+            static_cast<std::uint64_t>(info.st_ino)};
+}
 
 LONG Code(DWORD error)
 {
@@ -31,6 +65,42 @@ LONG RefineCantOpen(LONG code, const char* file)
     if (access(folder.c_str(), W_OK | X_OK) != 0)
         return Win32CodeFromErrno(errno, ERROR_CANTOPEN);
     return code;
+}
+
+} // namespace
+
+struct LockWait {
+    std::string file;
+    FileState state;
+    Clock::time_point began{};
+    Clock::time_point progressed{};
+    bool gaveUp = false;
+};
+
+namespace {
+
+int OnBusy(void* context, int attempt)
+{
+    auto& wait = *static_cast<LockWait*>(context);
+    const Clock::time_point now = Clock::now();
+    const FileState state = StateOf(wait.file);
+    if (attempt == 0) {
+        wait.began = now;
+        wait.progressed = now;
+        wait.state = state;
+    } else if (!(state == wait.state)) {
+        wait.state = state;
+        wait.progressed = now;
+        g_lockGivenUp = false;
+    }
+    const auto limit = g_lockGivenUp ? Clock::duration::zero() : Clock::duration(kStalledLockLimit);
+    if (now - wait.progressed >= limit || now - wait.began >= kLongestWait) {
+        wait.gaveUp = true;
+        g_lockGivenUp = true;
+        return 0;
+    }
+    std::this_thread::sleep_for(kPollInterval);
+    return 1;
 }
 
 } // namespace
@@ -96,6 +166,18 @@ void Connection::Closer::operator()(sqlite3* db) const
     sqlite3_close_v2(db);
 }
 
+Connection::Connection() = default;
+Connection::Connection(Connection&&) noexcept = default;
+Connection& Connection::operator=(Connection&&) noexcept = default;
+
+Connection::~Connection()
+{
+    // A connection that never had to give up on a lock shows that the database can be reached
+    // again, so the next stalled lock is waited for once more.
+    if (m_wait && m_db && !m_wait->gaveUp)
+        g_lockGivenUp = false;
+}
+
 LONG Connection::open(const std::filesystem::path& file, Connection& out)
 {
     sqlite3* raw = nullptr;
@@ -105,12 +187,16 @@ LONG Connection::open(const std::filesystem::path& file, Connection& out)
     if (rc != SQLITE_OK)
         return RefineCantOpen(Win32CodeFromSqlite(rc, db ? sqlite3_system_errno(db.get()) : 0), file.c_str());
     sqlite3_extended_result_codes(db.get(), 1);
-    sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
+    auto wait = std::make_unique<LockWait>();
+    wait->file = file.string();
+    sqlite3_busy_handler(db.get(), OnBusy, wait.get());
     // The file may come from anywhere: refuse what a crafted database could make SQLite do.
     sqlite3_db_config(db.get(), SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     sqlite3_db_config(db.get(), SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
     sqlite3_db_config(db.get(), SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
     sqlite3_db_config(db.get(), SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
+    out = Connection();
+    out.m_wait = std::move(wait);
     out.m_db = std::move(db);
     return Code(ERROR_SUCCESS);
 }

@@ -23,10 +23,22 @@ namespace win32::regdb {
 // The Win32 code for a failed file operation; `otherwise` covers the errno values without one.
 [[nodiscard]] LONG Win32CodeFromErrno(int systemErrno, DWORD otherwise);
 
+struct LockWait;
+
 class Connection {
 public:
+    Connection();
+    ~Connection();
+    Connection(Connection&&) noexcept;
+    Connection& operator=(Connection&&) noexcept;
+
     // Opens the file, making it when it is missing. SQLite opens a file that the user may not
     // write read-only, so reads still work there and writes fail with ERROR_ACCESS_DENIED.
+    //
+    // A locked database is waited for as long as others make progress under the lock (other
+    // copies of the program writing one after the other), but a lock under which nothing
+    // happens is waited for one second at most in all, across every call of the process: after
+    // that, calls fail with ERROR_BUSY at once until one gets through again.
     [[nodiscard]] static LONG open(const std::filesystem::path& file, Connection& out);
 
     sqlite3* get() const { return m_db.get(); }
@@ -41,6 +53,8 @@ private:
     struct Closer {
         void operator()(sqlite3* db) const;
     };
+    // Before m_db, so that the database is closed before the state its busy handler uses.
+    std::unique_ptr<LockWait> m_wait;
     std::unique_ptr<sqlite3, Closer> m_db;
 };
 

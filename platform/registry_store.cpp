@@ -1,5 +1,6 @@
 #include "platform/registry_store.h"
 
+#include "platform/registry_recovery.h"
 #include "platform/win32_errors.h"
 
 #include <cerrno>
@@ -84,14 +85,53 @@ IntegerResult QueryInteger(const Connection& connection, const char* sql)
     return {0, statement.columnInt(0)};
 }
 
-enum class Layout { Ours, Empty, Foreign };
+// A read transaction, so that the statements in it see one state of the file: another process
+// laying out a new database in between must not make it look half-made.
+class ReadTransaction {
+public:
+    explicit ReadTransaction(const Connection& connection) : m_connection(connection)
+    {
+        m_error = connection.exec("BEGIN DEFERRED");
+        m_open = m_error == 0;
+    }
+    ~ReadTransaction()
+    {
+        if (m_open)
+            (void)m_connection.exec("ROLLBACK");
+    }
+    ReadTransaction(const ReadTransaction&) = delete;
+    ReadTransaction& operator=(const ReadTransaction&) = delete;
+
+    LONG beginError() const { return m_error; }
+
+private:
+    const Connection& m_connection;
+    LONG m_error = 0;
+    bool m_open = false;
+};
+
+// Ours: our layout, intact. Newer: ours, from a later layout version, left alone. Damaged: not a
+// database, torn, or another program's tables where ours belong.
+enum class Layout { Ours, Empty, Newer, Damaged };
 
 struct [[nodiscard]] LayoutResult {
     LONG error = 0;
-    Layout layout = Layout::Foreign;
+    Layout layout = Layout::Damaged;
 };
 
-LayoutResult InspectLayout(const Connection& connection)
+// Every page of the file read once: a torn file is found now, not halfway through a write.
+LayoutResult CheckPages(const Connection& connection)
+{
+    Statement statement(connection, "PRAGMA quick_check(1)");
+    const int rc = statement.step();
+    if (rc != SQLITE_ROW)
+        return {statement.error(rc)};
+    const auto text = statement.columnBlob(0);
+    const bool intact = text.size() == 2 && text[0] == 'o' && text[1] == 'k';
+    return {0, intact ? Layout::Ours : Layout::Damaged};
+}
+
+LayoutResult InspectLayoutOnce(const Connection& connection)
 {
     const IntegerResult id = QueryInteger(connection, "PRAGMA application_id");
     if (id.error != 0)
@@ -100,14 +140,36 @@ LayoutResult InspectLayout(const Connection& connection)
         const IntegerResult version = QueryInteger(connection, "PRAGMA user_version");
         if (version.error != 0)
             return {version.error};
-        return {0, version.value == kLayoutVersion ? Layout::Ours : Layout::Foreign};
+        if (version.value > kLayoutVersion)
+            return {0, Layout::Newer};
+        if (version.value < kLayoutVersion)
+            return {0, Layout::Damaged};
+        return CheckPages(connection);
     }
     if (id.value != 0)
-        return {0, Layout::Foreign};
+        return {0, Layout::Damaged};
     const IntegerResult objects = QueryInteger(connection, "SELECT count(*) FROM sqlite_schema");
     if (objects.error != 0)
         return {objects.error};
-    return {0, objects.value == 0 ? Layout::Empty : Layout::Foreign};
+    return {0, objects.value == 0 ? Layout::Empty : Layout::Damaged};
+}
+
+// Inside a transaction that the caller holds.
+LayoutResult InspectLayoutHeld(const Connection& connection)
+{
+    LayoutResult result = InspectLayoutOnce(connection);
+    // SQLite tells a file that is no database, or one whose pages are torn, by its code.
+    if (result.error == Code(ERROR_REGISTRY_CORRUPT))
+        result = {0, Layout::Damaged};
+    return result;
+}
+
+LayoutResult InspectLayout(const Connection& connection)
+{
+    ReadTransaction transaction(connection);
+    if (transaction.beginError() != 0)
+        return {transaction.beginError()};
+    return InspectLayoutHeld(connection);
 }
 
 LONG CreateLayout(const Connection& connection)
@@ -116,10 +178,10 @@ LONG CreateLayout(const Connection& connection)
     if (transaction.beginError() != 0)
         return transaction.beginError();
     // Another process may have laid the database out while this one waited for the lock.
-    const LayoutResult again = InspectLayout(connection);
+    const LayoutResult again = InspectLayoutHeld(connection);
     if (again.error != 0)
         return again.error;
-    if (again.layout == Layout::Foreign)
+    if (again.layout == Layout::Newer || again.layout == Layout::Damaged)
         return Code(ERROR_BADDB);
     if (again.layout == Layout::Empty) {
         if (const LONG error = connection.exec(kCreateLayout); error != 0)
@@ -156,10 +218,28 @@ LONG Store::open(const std::filesystem::path& file, Store& out)
     Connection connection;
     if (const LONG error = Connection::open(file, connection); error != 0)
         return error;
-    const LayoutResult layout = InspectLayout(connection);
+    LayoutResult layout = InspectLayout(connection);
+    if (layout.error == 0 && layout.layout == Layout::Damaged) {
+        // Nothing can be stored in a damaged file, and the user cannot mend it: it is kept under
+        // a name that says what it is, and a new database takes its place.
+        connection = Connection();
+        if (const LONG error = MoveDamagedDatabaseAside(file,
+                                                        [](const std::filesystem::path& candidate) {
+                                                            Connection check;
+                                                            if (Connection::open(candidate, check) != 0)
+                                                                return false;
+                                                            const LayoutResult again = InspectLayout(check);
+                                                            return again.error == 0 && again.layout == Layout::Damaged;
+                                                        });
+            error != 0)
+            return error;
+        if (const LONG error = Connection::open(file, connection); error != 0)
+            return error;
+        layout = InspectLayout(connection);
+    }
     if (layout.error != 0)
         return layout.error;
-    if (layout.layout == Layout::Foreign)
+    if (layout.layout == Layout::Newer || layout.layout == Layout::Damaged)
         return Code(ERROR_BADDB);
     if (layout.layout == Layout::Empty) {
         if (const LONG error = CreateLayout(connection); error != 0)

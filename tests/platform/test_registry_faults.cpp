@@ -92,24 +92,36 @@ protected:
     regtest::PrivateRegistry m_registry;
 };
 
-TEST_P(BadDatabaseFile, FailsWithItsCodeAndLeavesTheFileAsItWas)
+// The files in the registry's folder other than the database itself.
+std::vector<std::filesystem::path> OtherFiles(const regtest::PrivateRegistry& registry)
+{
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(registry.folder())) {
+        if (entry.path() != registry.databaseFile())
+            files.push_back(entry.path());
+    }
+    return files;
+}
+
+// Nothing could ever be stored in a damaged file, and the user cannot mend it from the program:
+// the first call moves it aside whole, under a name that says so, and goes on with a new one.
+TEST_P(BadDatabaseFile, IsMovedAsideWholeAndANewDatabaseTakesItsPlace)
 {
     GetParam().make(m_registry);
-    const auto file = m_registry.databaseFile();
-    const std::string before = regtest::ReadFile(file);
-    const auto entriesBefore = std::distance(std::filesystem::directory_iterator(m_registry.folder()), {});
+    const std::string before = regtest::ReadFile(m_registry.databaseFile());
+    (void)RegTakeMovedAsideDatabase();
 
-    const auto expected = static_cast<LONG>(GetParam().expected);
-    EXPECT_EQ(SetText("Software\\Orvane\\Slotweave", "new"), expected);
-    EXPECT_EQ(GetText("Software").error, expected);
-    const BYTE data[] = {'x', 0};
-    EXPECT_EQ(RegSetValueExA(HKEY_CURRENT_USER, "Root", 0, REG_SZ, data, 2), expected);
-    DWORD size = 0;
-    EXPECT_EQ(RegQueryValueExA(HKEY_CURRENT_USER, "Root", nullptr, nullptr, nullptr, &size), expected);
+    EXPECT_EQ(SetText("Software\\Orvane\\Slotweave", "new"), 0);
+    EXPECT_EQ(GetText("Software\\Orvane\\Slotweave").text, "new");
 
-    EXPECT_EQ(regtest::ReadFile(file), before);
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_registry.folder()), {}), entriesBefore)
-        << "no journal or other file is left behind";
+    const auto others = OtherFiles(m_registry);
+    ASSERT_EQ(others.size(), 1u);
+    const std::string name = others[0].filename().string();
+    EXPECT_EQ(name.rfind("registry.sqlite3.damaged-", 0), 0u) << name;
+    EXPECT_EQ(regtest::ReadFile(others[0]), before) << "the old file is kept as it was";
+    EXPECT_EQ(RegTakeMovedAsideDatabase(), others[0].string());
+    EXPECT_EQ(RegTakeMovedAsideDatabase(), "") << "told once";
+    EXPECT_EQ(IntegrityOf(m_registry.databaseFile()), "ok");
 }
 
 void MakeOursThenOverwritePageOne(const regtest::PrivateRegistry& registry)
@@ -144,13 +156,38 @@ INSTANTIATE_TEST_SUITE_P(
                                       RunSql(r.databaseFile(), "PRAGMA application_id = 42;");
                                   },
                                   ERROR_BADDB},
-                      BadFileCase{"OursFromANewerVersion",
+                      BadFileCase{"TruncatedToHalf",
                                   [](const auto& r) {
-                                      ASSERT_EQ(SetText("Software\\X", "x"), 0);
-                                      RunSql(r.databaseFile(), "PRAGMA user_version = 7;");
+                                      ASSERT_EQ(SetText("Software\\Orvane\\Slotweave", std::string(20000, 'v')), 0);
+                                      const std::string bytes = regtest::ReadFile(r.databaseFile());
+                                      regtest::WriteFile(r.databaseFile(), bytes.substr(0, bytes.size() / 2));
                                   },
-                                  ERROR_BADDB}),
+                                  ERROR_REGISTRY_CORRUPT},
+                      BadFileCase{"EmptiedTablePages",
+                                  [](const auto& r) {
+                                      ASSERT_EQ(SetText("Software\\Orvane\\Slotweave", std::string(20000, 'v')), 0);
+                                      const std::string bytes = regtest::ReadFile(r.databaseFile());
+                                      regtest::WriteFile(r.databaseFile(),
+                                                         bytes.substr(0, 100) + std::string(bytes.size() - 100, '\0'));
+                                  },
+                                  ERROR_REGISTRY_CORRUPT}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A later version of the program may have laid the database out anew: its settings are not ours
+// to move, so the calls fail and the file stays where it is.
+TEST(RegistryDatabase, OneOfANewerLayoutIsLeftAlone)
+{
+    regtest::PrivateRegistry registry;
+    ASSERT_EQ(SetText("Software\\X", "x"), 0);
+    RunSql(registry.databaseFile(), "PRAGMA user_version = 7;");
+    const std::string before = regtest::ReadFile(registry.databaseFile());
+
+    EXPECT_EQ(SetText("Software\\Orvane\\Slotweave", "new"), static_cast<LONG>(ERROR_BADDB));
+    EXPECT_EQ(GetText("Software").error, static_cast<LONG>(ERROR_BADDB));
+    EXPECT_EQ(regtest::ReadFile(registry.databaseFile()), before);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(registry.folder()), {}), 1);
+    EXPECT_EQ(RegTakeMovedAsideDatabase(), "");
+}
 
 TEST(RegistryFolder, AnUnusableFolderFailsAndCreatesNothing)
 {
@@ -303,6 +340,61 @@ TEST(RegistryWrites, TwoProcessesWritingAtOnceBothSucceedAndOneTextRemains)
     const Read value = GetText("Software\\Orvane\\Slotweave");
     EXPECT_EQ(value.error, 0);
     EXPECT_TRUE(value.text == texts[0] || value.text == texts[1]) << value.text.size() << " bytes";
+}
+
+// The first writes of many processes race to lay out the new database too.
+TEST(RegistryWrites, TwelveProcessesMakingTheirFirstWritesAtOnceAllSucceed)
+{
+    regtest::PrivateRegistry registry;
+    int go[2];
+    ASSERT_EQ(pipe(go), 0);
+    std::vector<pid_t> children;
+    for (int i = 0; i < 12; ++i) {
+        const pid_t child = fork();
+        if (child == 0) {
+            close(go[1]);
+            char byte = 0;
+            if (read(go[0], &byte, 1) != 0)
+                _exit(100);
+            for (int n = 0; n < 10; ++n) {
+                if (SetText("Software\\Orvane\\Slotweave", "writer " + std::to_string(i)) != 0)
+                    _exit(1);
+            }
+            _exit(0);
+        }
+        children.push_back(child);
+    }
+    close(go[0]);
+    close(go[1]);
+    for (pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a write failed under contention";
+    }
+    const Read value = GetText("Software\\Orvane\\Slotweave");
+    EXPECT_EQ(value.error, 0);
+    EXPECT_EQ(value.text.rfind("writer ", 0), 0u) << value.text;
+    EXPECT_EQ(IntegrityOf(registry.databaseFile()), "ok");
+}
+
+// Another program keeping the database locked makes the calls fail with ERROR_BUSY instead of
+// hanging; once the lock is gone they work again.
+TEST(RegistryDatabase, ALockedDatabaseFailsWithBusyUntilItIsFree)
+{
+    regtest::PrivateRegistry registry;
+    ASSERT_EQ(SetText("Software\\Orvane\\Slotweave", "stored"), 0);
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open(registry.databaseFile().c_str(), &holder), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    EXPECT_EQ(GetText("Software\\Orvane\\Slotweave").error, static_cast<LONG>(ERROR_BUSY));
+    EXPECT_EQ(SetText("Software\\Orvane\\Slotweave", "other"), static_cast<LONG>(ERROR_BUSY));
+    EXPECT_EQ(RegTakeMovedAsideDatabase(), "") << "a locked database is not a damaged one";
+
+    ASSERT_EQ(sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(holder);
+    EXPECT_EQ(GetText("Software\\Orvane\\Slotweave").text, "stored");
+    EXPECT_EQ(SetText("Software\\Orvane\\Slotweave", "other"), 0);
 }
 
 } // namespace
