@@ -1,6 +1,8 @@
 #include "registry/registry_access.h"
 
+#include "platform/last_error.h"
 #include "platform/registry.h"
+#include "platform/win32_errors.h"
 #include "registry/scoped_key.h"
 #include "res/string_table.h"
 
@@ -21,6 +23,13 @@ constexpr win32::DWORD kValueBufferSize = 256;
 std::string ApplicationKeyPath()
 {
     return std::string(res::FindString(kApplicationKeyId).value_or(""));
+}
+
+// The registry calls return their codes; the callers of these functions read the last error.
+win32::BOOL Failed(win32::LONG code)
+{
+    win32::SetLastError(static_cast<win32::DWORD>(code));
+    return win32::FALSE;
 }
 
 } // namespace
@@ -62,8 +71,8 @@ win32::BOOL GetRegistryString(win32::HKEY root, const std::string& name, std::st
     SplitRegistryName(keyPath, name, valueName);
 
     win32::HKEY opened = nullptr;
-    if (OpenRegistryKey(root, keyPath, opened) != 0)
-        return win32::FALSE;
+    if (const win32::LONG error = OpenRegistryKey(root, keyPath, opened); error != 0)
+        return Failed(error);
     std::array<unsigned char, kValueBufferSize> buffer{};
     win32::DWORD size = kValueBufferSize;
     win32::DWORD type = win32::REG_NONE;
@@ -72,8 +81,10 @@ win32::BOOL GetRegistryString(win32::HKEY root, const std::string& name, std::st
         const ScopedKey key(opened);
         queried = win32::RegQueryValueExA(key.get(), valueName.c_str(), nullptr, &type, buffer.data(), &size);
     }
-    if (queried != 0 || type != win32::REG_SZ)
-        return win32::FALSE;
+    if (queried != 0)
+        return Failed(queried);
+    if (type != win32::REG_SZ)
+        return Failed(win32::ERROR_FILE_NOT_FOUND);
     // Other writers may leave the NUL off: take the characters up to the first NUL, never more
     // than were returned.
     const auto* chars = reinterpret_cast<const char*>(buffer.data());
@@ -90,18 +101,20 @@ win32::BOOL SetRegistryString(win32::HKEY root, const std::string& name, const s
 
     win32::HKEY created = nullptr;
     win32::DWORD disposition = 0;
-    if (win32::RegCreateKeyExA(root, keyPath.c_str(), 0, nullptr, win32::REG_OPTION_NON_VOLATILE, win32::KEY_ALL_ACCESS,
-                               nullptr, &created, &disposition) != 0)
-        return win32::FALSE;
+    if (const win32::LONG error =
+            win32::RegCreateKeyExA(root, keyPath.c_str(), 0, nullptr, win32::REG_OPTION_NON_VOLATILE,
+                                   win32::KEY_ALL_ACCESS, nullptr, &created, &disposition);
+        error != 0)
+        return Failed(error);
     const ScopedKey key(created);
     // The size is the text's length as lstrlenA counts it, up to its first NUL, plus that NUL.
     const std::size_t length = std::strlen(text.c_str());
     if (length >= 0xffffffffu)
-        return win32::FALSE;
+        return Failed(win32::ERROR_INVALID_PARAMETER);
     const auto size = static_cast<win32::DWORD>(length + 1);
     const win32::LONG written = win32::RegSetValueExA(key.get(), valueName.c_str(), 0, win32::REG_SZ,
                                                       reinterpret_cast<const win32::BYTE*>(text.c_str()), size);
-    return written == 0 ? win32::TRUE : win32::FALSE;
+    return written == 0 ? win32::TRUE : Failed(written);
 }
 
 } // namespace registry

@@ -12,10 +12,13 @@
 namespace registry {
 
 // TRUE with `text` set when a REG_SZ value of at most 256 bytes (NUL included) was read; FALSE
-// with `text` untouched otherwise. Reading creates the application key if it is missing.
+// with `text` untouched otherwise, and the registry's code in the last error (ERROR_FILE_NOT_FOUND
+// for a value that is absent or not REG_SZ, ERROR_MORE_DATA for one too long to read). Reading
+// creates the application key if it is missing.
 [[nodiscard]] win32::BOOL GetRegistryString(win32::HKEY root, const std::string& name, std::string& text);
 
-// Writes `text` and its terminating NUL as a REG_SZ value.
+// Writes `text` and its terminating NUL as a REG_SZ value. FALSE with the registry's code in the
+// last error when it could not, so that the caller can say why.
 [[nodiscard]] win32::BOOL SetRegistryString(win32::HKEY root, const std::string& name, const std::string& text);
 
 // Opens the key, creating the missing components one level at a time from the outermost

@@ -1,5 +1,6 @@
 #include "registry/registry_string.h"
 
+#include "platform/last_error.h"
 #include "registry/registry_access.h"
 #include "res/string_table.h"
 
@@ -17,14 +18,16 @@ std::string ValueName(std::uint32_t nameId)
 std::string LoadRegistryString(std::uint32_t nameId, const char* defaultText, win32::HKEY root)
 {
     std::string text;
-    if (GetRegistryString(root, ValueName(nameId), text))
+    if (GetRegistryString(root, ValueName(nameId), text)) {
+        win32::SetLastError(0);
         return text;
+    }
     return defaultText != nullptr ? std::string(defaultText) : std::string();
 }
 
-void StoreRegistryString(std::uint32_t nameId, const std::string& text, win32::HKEY root)
+win32::BOOL StoreRegistryString(std::uint32_t nameId, const std::string& text, win32::HKEY root)
 {
-    (void)SetRegistryString(root, ValueName(nameId), text);
+    return SetRegistryString(root, ValueName(nameId), text);
 }
 
 std::string CRegistryString::Load(const char* defaultText)
@@ -33,9 +36,9 @@ std::string CRegistryString::Load(const char* defaultText)
     return m_value;
 }
 
-void CRegistryString::Store()
+win32::BOOL CRegistryString::Store()
 {
-    StoreRegistryString(m_nameId, m_value, m_root);
+    return StoreRegistryString(m_nameId, m_value, m_root);
 }
 
 } // namespace registry

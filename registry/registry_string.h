@@ -11,11 +11,14 @@
 
 namespace registry {
 
-// The text read, else the default, else the empty text. Never fails.
+// The text read, else the default, else the empty text. Never fails; the last error tells the
+// caller why the default was taken (0 when the text was read, ERROR_FILE_NOT_FOUND when there was
+// none to read), so that a registry that could not be read need not pass in silence.
 [[nodiscard]] std::string LoadRegistryString(std::uint32_t nameId, const char* defaultText, win32::HKEY root);
 
-// Writes the text; a failed write leaves the registry as it was and is not reported.
-void StoreRegistryString(std::uint32_t nameId, const std::string& text, win32::HKEY root);
+// Writes the text. A failed write leaves the registry as it was and returns FALSE with the reason
+// in the last error: a value the user meant to keep is never lost without a word.
+win32::BOOL StoreRegistryString(std::uint32_t nameId, const std::string& text, win32::HKEY root);
 
 class CRegistryString {
 public:
@@ -26,7 +29,8 @@ public:
     // Fills m_value from the registry, or from `defaultText` (which may be null) when the registry
     // holds nothing usable, and returns a copy of it.
     virtual std::string Load(const char* defaultText);
-    virtual void Store();
+    // TRUE when the text was written; FALSE with the reason in the last error.
+    virtual win32::BOOL Store();
 
     std::uint32_t m_nameId;
     win32::HKEY m_root;

@@ -48,6 +48,10 @@ constexpr StringEntry kStrings[] = {
     {206, "ANSI Characters"},
     {207, "Unicode Characters"},
     {208, "Path is unrecognizable, claims to have no root directory"},
+    // Settings that could not be kept or read: the user is told, never left to find out.
+    {340, "The driver path could not be stored"},
+    {341, "The stored driver path could not be read, so the default is used"},
+    {342, "The settings file was damaged: it was kept under the name below and a new one was made"},
 };
 
 std::map<unsigned, std::optional<std::string>>& overrides()

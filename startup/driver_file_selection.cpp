@@ -6,7 +6,6 @@
 #include "platform/last_error.h"
 #include "platform/registry.h"
 #include "platform/win32_errors.h"
-#include "registry/registry_string.h"
 #include "startup/driver_path_check.h"
 #include "startup/startup_ids.h"
 #include "ui/file_dialog.h"
@@ -100,8 +99,9 @@ void CPCIStartup::OnChange()
     const std::string path = m_driverPath.GetWindowText();
     if (path.empty())
         return;
-    // Stored for the next start; the current run is not affected.
-    registry::CRegistryString driverPath(kStringDriverValueName, win32::HKEY_CURRENT_USER);
-    driverPath.m_value = path;
-    driverPath.Store();
+    // Stored for the next start; the current run is not affected. A path that could not be
+    // kept is reported: the user would otherwise take it as stored.
+    const win32::DWORD failure = StoreDriverPath(path) ? 0 : win32::GetLastError();
+    if (const std::string report = SettingsReport(kStringPathNotStored, failure, path); !report.empty())
+        m_errorBox.SetWindowText(report);
 }

@@ -26,7 +26,7 @@ std::string CPCIStartup::ErrorText(win32::DWORD code)
     return MakeSingleLine(std::move(text));
 }
 
-void CPCIStartup::ReportError(win32::DWORD code, ui::UINT messageId, const std::string& detail)
+std::string CPCIStartup::ComposeReport(win32::DWORD code, ui::UINT messageId, const std::string& detail)
 {
     std::string report = ui::LoadString(messageId).value_or(std::string());
     report += "\r\n";
@@ -35,7 +35,12 @@ void CPCIStartup::ReportError(win32::DWORD code, ui::UINT messageId, const std::
         report += "\r\n";
         report += detail;
     }
-    m_errorBox.SetWindowText(report);
+    return report;
+}
+
+void CPCIStartup::ReportError(win32::DWORD code, ui::UINT messageId, const std::string& detail)
+{
+    m_errorBox.SetWindowText(ComposeReport(code, messageId, detail));
 }
 
 namespace {

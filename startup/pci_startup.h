@@ -40,7 +40,17 @@ public:
 
     // The system's text for `code` on one line, or string 110 when the system has none.
     static std::string ErrorText(win32::DWORD code);
+    // The report's text: the message, the system's text for the code, and the detail if any.
+    static std::string ComposeReport(win32::DWORD code, ui::UINT messageId, const std::string& detail);
     void ReportError(win32::DWORD code, ui::UINT messageId, const std::string& detail);
+
+    // Stores the driver path for the next start. FALSE, with the reason in the last error, when
+    // it could not be stored or could not be read back (a path of more than 255 bytes).
+    static win32::BOOL StoreDriverPath(const std::string& path);
+    // What the error box should say after the settings were used, or an empty text: that the
+    // damaged settings file was moved aside, else that `failure` (a last error, 0 for none) kept
+    // the setting from being read (`messageId` 341) or stored (340).
+    static std::string SettingsReport(ui::UINT messageId, win32::DWORD failure, const std::string& path);
     void DisableSkippedSteps(int failedState);
 
     // Whether `path` may be installed as the driver; on FALSE the reason's string id goes
@@ -60,7 +70,6 @@ private:
     void OnDriverPathChanged();
 
     // The scan of state 4: the index page and one device page per record go into the sheet.
-    // FALSE when the first request fails; the sheet then has no page.
     // FALSE when the first request fails, with the last error kept and the driver's own words
     // for the failure, if it has any, in `failureDetail`.
     win32::BOOL ScanBus(win32::HANDLE device, cfgsnap::ScanRecord& buffer, CSlotweaveDlg& sheet, CIndex& indexPage,

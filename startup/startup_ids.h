@@ -33,6 +33,9 @@ inline constexpr unsigned kStringDriverDialogTitle = 114;
 inline constexpr unsigned kStringNoDevices = 115;
 inline constexpr unsigned kStringProcessingComplete = 121;
 inline constexpr unsigned kStringExit = 122;
+inline constexpr unsigned kStringPathNotStored = 340;
+inline constexpr unsigned kStringPathNotRead = 341;
+inline constexpr unsigned kStringSettingsRenewed = 342;
 
 inline constexpr const char* kServiceName = "CFGSNAP";
 inline constexpr const char* kDefaultDriverPath = "CFGSNAP.sys";

@@ -116,6 +116,7 @@ ui::LRESULT CPCIStartup::OnRun(ui::WPARAM, ui::LPARAM)
     DWORD lastError = 0;
     std::string errorDetail;
     std::string scanFailure;
+    std::string settingsReport;
     SC_HANDLE manager = nullptr;
     HANDLE device = INVALID_HANDLE_VALUE;
     cfgsnap::ScanRecord buffer{};
@@ -149,6 +150,10 @@ ui::LRESULT CPCIStartup::OnRun(ui::WPARAM, ui::LPARAM)
         case kInstall:
             m_stepInstall.SetCheck(ui::BST_CHECKED);
             driverPath.Load(kDefaultDriverPath);
+            // Read before anything else can replace it: why the default was taken, if it was.
+            settingsReport = SettingsReport(kStringPathNotRead, GetLastError(), driverPath.m_value);
+            if (!settingsReport.empty())
+                m_errorBox.SetWindowText(settingsReport);
             if (!ValidateDriverPath(driverPath.m_value)) {
                 fail(kStringInstallFailed);
             } else if (!InstallDriver(manager, kServiceName, driverPath.m_value.c_str())) {
@@ -157,8 +162,16 @@ ui::LRESULT CPCIStartup::OnRun(ui::WPARAM, ui::LPARAM)
             } else {
                 state = kStart;
                 resumeState = kRemove;
-                driverPath.Store();
+                const DWORD storeFailure = StoreDriverPath(driverPath.m_value) ? 0 : GetLastError();
+                // Why the stored path was not used explains more than that the default could
+                // not be stored either, so that stays when both failed.
+                if (const std::string report = SettingsReport(kStringPathNotStored, storeFailure, driverPath.m_value);
+                    settingsReport.empty())
+                    settingsReport = report;
+                // Filling the path edit empties the error box; what the settings had to say stays.
                 m_driverPath.SetWindowText(driverPath.m_value);
+                if (!settingsReport.empty())
+                    m_errorBox.SetWindowText(settingsReport);
             }
             break;
 

@@ -150,17 +150,23 @@ struct BrokenCase {
 
 class BrokenRegistry : public RegistryString, public ::testing::WithParamInterface<BrokenCase> {};
 
-TEST_P(BrokenRegistry, LoadGivesTheDefaultAndStoreChangesNothing)
+// A damaged database could never hold the setting again: Load takes the default and moves the
+// file aside (whole, for the user), so that Store then works on a new one.
+TEST_P(BrokenRegistry, LoadGivesTheDefaultAndStoreGoesIntoANewDatabase)
 {
     GetParam().breakIt(m_registry);
     const std::string before = regtest::ReadFile(m_registry.databaseFile());
+    (void)win32::RegTakeMovedAsideDatabase();
 
     CRegistryString setting(kDriverPathId, HKEY_CURRENT_USER);
     EXPECT_EQ(setting.Load(kDefault), kDefault);
-    setting.m_value = "/new/CFGSNAP.sys";
-    setting.Store();
+    const std::string movedTo = win32::RegTakeMovedAsideDatabase();
+    ASSERT_FALSE(movedTo.empty());
+    EXPECT_EQ(regtest::ReadFile(movedTo), before);
 
-    EXPECT_EQ(regtest::ReadFile(m_registry.databaseFile()), before);
+    setting.m_value = "/new/CFGSNAP.sys";
+    EXPECT_TRUE(setting.Store());
+    EXPECT_EQ(registry::LoadRegistryString(kDriverPathId, kDefault, HKEY_CURRENT_USER), "/new/CFGSNAP.sys");
 }
 
 INSTANTIATE_TEST_SUITE_P(
