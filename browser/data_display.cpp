@@ -90,3 +90,10 @@ std::string CDataDisplay::GetItemAccessibleText(int index) const
     const auto value = static_cast<std::uint32_t>(GetItemData(index));
     return browser::DumpOffsetText(index) + browser::DumpDataText(value, m_format);
 }
+
+std::string CDataDisplay::GetItemExplanation(int index) const
+{
+    if (!m_explainer || index < 0 || index >= GetCount())
+        return {};
+    return m_explainer(index);
+}

@@ -7,6 +7,7 @@
 #include "ui/list_box.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class CDataDisplay : public ui::ListBox {
@@ -26,6 +27,11 @@ public:
     // The offset and data texts of line `index`, as drawn.
     [[nodiscard]] std::string GetItemAccessibleText(int index) const override;
 
+    // What each line holds, worked out by the owner when a line's tooltip or description is
+    // asked for; lines have none until it is set.
+    void SetLineExplainer(std::function<std::string(int index)> explainer) { m_explainer = std::move(explainer); }
+    [[nodiscard]] std::string GetItemExplanation(int index) const override;
+
 private:
     // Tells assistive technology that every line reads differently now.
     void announceTextsChanged();
@@ -34,4 +40,5 @@ private:
     // offset column ends and the data column starts there.
     std::int32_t m_offsetWidth = 0;
     std::int32_t m_format = 0;
+    std::function<std::string(int index)> m_explainer;
 };

@@ -102,6 +102,7 @@ ui::BOOL PCIData::OnInitDialog()
     m_format.SetCurSel(0);
     applySelectedFormat();
     ShowFields();
+    explainFields();
     return ui::TRUE;
 }
 

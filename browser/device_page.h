@@ -54,6 +54,8 @@ private:
     // Gives the dump the format of the combo box's current item, if it has one.
     void applySelectedFormat();
     [[nodiscard]] CNumericEdit* numericField(int controlId);
+    // Gives every field and dump line its explanation of the record (device_page_explain.cpp).
+    void explainFields();
 
     CNumericEdit m_functionNumber;
     CNumericEdit m_deviceNumber;

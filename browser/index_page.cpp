@@ -83,6 +83,7 @@ ui::BOOL CIndex::OnInitDialog()
         if (ui::HTREEITEM vendor = FindOrAddVendor(names.shortName, names.fullName, vendorId))
             AddDevice(vendor, device, i);
     }
+    explainTreeSoon();
     return ui::TRUE;
 }
 

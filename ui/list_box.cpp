@@ -148,6 +148,11 @@ int ListBox::GetTopIndex() const
 
 void ListBox::DrawItem(const DrawItemStruct&) {}
 
+std::string ListBox::GetItemExplanation(int) const
+{
+    return {};
+}
+
 std::string ListBox::GetItemAccessibleText(int) const
 {
     return {};

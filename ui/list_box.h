@@ -66,6 +66,9 @@ public:
     // What assistive technology reads for item `index`: by default nothing, since the list
     // stores no text. A class that draws texts should give the same texts here.
     [[nodiscard]] virtual std::string GetItemAccessibleText(int index) const;
+    // What item `index` means, shown as its tooltip and given to assistive technology as its
+    // description; asked for only when needed. Nothing by default.
+    [[nodiscard]] virtual std::string GetItemExplanation(int index) const;
     // Tells assistive technology that the items' texts have changed (after a change of what
     // DrawItem draws for the same data). It repaints nothing.
     void NotifyItemTextsChanged();

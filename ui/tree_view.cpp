@@ -99,6 +99,25 @@ BOOL TreeView::SetItemText(HTREEITEM handle, std::string_view text)
     return TRUE;
 }
 
+BOOL TreeView::SetItemExplanation(HTREEITEM handle, std::string_view text)
+{
+    auto* view = tree(widget());
+    QTreeWidgetItem* item = view ? view->item(handle) : nullptr;
+    if (item == nullptr)
+        return FALSE;
+    const QString explanation = detail::toQtText(text);
+    item->setToolTip(0, explanation);
+    item->setData(0, Qt::AccessibleDescriptionRole, explanation);
+    return TRUE;
+}
+
+std::string TreeView::GetItemExplanation(HTREEITEM handle) const
+{
+    auto* view = tree(widget());
+    QTreeWidgetItem* item = view ? view->item(handle) : nullptr;
+    return item ? detail::fromQtText(item->toolTip(0)) : std::string();
+}
+
 DWORD_PTR TreeView::GetItemData(HTREEITEM handle) const
 {
     auto* view = tree(widget());

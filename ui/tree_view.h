@@ -58,6 +58,9 @@ public:
 
     [[nodiscard]] std::string GetItemText(HTREEITEM item) const;
     BOOL SetItemText(HTREEITEM item, std::string_view text);
+    // What the item means: its tooltip, and its description for assistive technology.
+    BOOL SetItemExplanation(HTREEITEM item, std::string_view text);
+    [[nodiscard]] std::string GetItemExplanation(HTREEITEM item) const;
     [[nodiscard]] DWORD_PTR GetItemData(HTREEITEM item) const;
     BOOL SetItemData(HTREEITEM item, DWORD_PTR data);
     // Selects `item` (nullptr: nothing), which notifies the parent.

@@ -168,4 +168,18 @@ void Window::SetAccessibleName(std::string_view name)
         m_widget->setAccessibleName(detail::toQtText(name));
 }
 
+void Window::SetExplanation(std::string_view text)
+{
+    if (m_widget.isNull())
+        return;
+    const QString explanation = detail::toQtText(text);
+    m_widget->setToolTip(explanation);
+    m_widget->setAccessibleDescription(explanation);
+}
+
+std::string Window::GetExplanation() const
+{
+    return m_widget.isNull() ? std::string() : detail::fromQtText(m_widget->toolTip());
+}
+
 } // namespace ui

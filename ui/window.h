@@ -58,6 +58,10 @@ public:
 
     // The name assistive technology announces for the window.
     void SetAccessibleName(std::string_view name);
+    // What the window's content means: its tooltip, and the same text as its description for
+    // assistive technology. It changes nothing that the window shows.
+    void SetExplanation(std::string_view text);
+    [[nodiscard]] std::string GetExplanation() const;
 
     // The object bound to `widget`, or nullptr.
     [[nodiscard]] static Window* FromWidget(const QWidget* widget);

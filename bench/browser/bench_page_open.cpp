@@ -5,6 +5,8 @@
 
 #include "browser/device_page.h"
 #include "browser/index_page.h"
+#include "browser/register_explain.h"
+#include "browser/system_id_names.h"
 
 #include "ui/property_sheet.h"
 
@@ -103,6 +105,37 @@ void BM_OpenIndexPage(benchmark::State& state)
     }
 }
 BENCHMARK(BM_OpenIndexPage)->Arg(6)->Arg(53)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Working out the explanations of one page's 31 numeric and 2 name fields, with the list read.
+void BM_ExplainPageFields(benchmark::State& state)
+{
+    const cfgsnap::ScanRecord record = balloonRecord(1);
+    const browser::SystemIdNames* names = browser::SharedSystemIdNames();
+    const int controls[] = {1001, 1002, 1003, 1004, 1005, 1006, 1007, 1008, 1009, 1010, 1011,
+                            1012, 1013, 1014, 1015, 1016, 1017, 1018, 1019, 1020, 1021, 1022,
+                            1023, 1024, 1025, 1028, 1029, 1030, 1035, 1036, 1037};
+    for (auto _ : state) {
+        for (const int control : controls)
+            benchmark::DoNotOptimize(browser::ExplainNumericField(record, control, names));
+        benchmark::DoNotOptimize(browser::ExplainVendorName(record, names));
+        benchmark::DoNotOptimize(browser::ExplainChipName(record, names));
+    }
+}
+BENCHMARK(BM_ExplainPageFields)->Unit(benchmark::kMicrosecond);
+
+// Reading the system's PCI ID list, which the program does once, after the sheet is up.
+void BM_ReadSystemIdList(benchmark::State& state)
+{
+    for (auto _ : state) {
+        auto names = browser::SystemIdNames::Open();
+        if (!names) {
+            state.SkipWithError("no system PCI ID list");
+            return;
+        }
+        benchmark::DoNotOptimize(names.get());
+    }
+}
+BENCHMARK(BM_ReadSystemIdList)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

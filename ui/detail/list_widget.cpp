@@ -68,6 +68,14 @@ QVariant ItemDataModel::data(const QModelIndex& index, int role) const
         if (const ListBox* owner = ownerOf(list))
             return toQtText(owner->GetItemAccessibleText(index.row()));
     }
+    if (role == Qt::ToolTipRole || role == Qt::AccessibleDescriptionRole) {
+        const auto* list = qobject_cast<const QWidget*>(QObject::parent());
+        if (const ListBox* owner = ownerOf(list)) {
+            const std::string explanation = owner->GetItemExplanation(index.row());
+            if (!explanation.empty())
+                return toQtText(explanation);
+        }
+    }
     return {};
 }
 

@@ -1,0 +1,28 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The device page's explanations: worked out once, when the page's window is made, since the
+// record never changes; the dump's lines only when one is asked about.
+
+#include "browser/device_page.h"
+
+#include "browser/device_fields.h"
+#include "browser/dump_line_explain.h"
+#include "browser/register_explain.h"
+#include "browser/system_id_names.h"
+
+#include <span>
+
+void PCIData::explainFields()
+{
+    const browser::SystemIdNames* names = browser::SharedSystemIdNames();
+    // Every numeric field, whatever the radix: the explanation shows its value in hexadecimal.
+    for (const browser::NumericField& field : browser::NumericFields(m_record, browser::Radix::Hexadecimal)) {
+        if (ui::Window* control = GetDlgItem(field.controlId))
+            control->SetExplanation(browser::ExplainNumericField(m_record, field.controlId, names));
+    }
+    m_vendorName.SetExplanation(browser::ExplainVendorName(m_record, names));
+    m_chipName.SetExplanation(browser::ExplainChipName(m_record, names));
+    m_dump.SetLineExplainer([this](int index) {
+        return browser::ExplainDumpLine(std::span<const std::uint8_t, browser::kConfigBytes>(m_record.configSpace),
+                                        cfgsnap::kDeviceSpecificOffset + 4 * static_cast<std::size_t>(index));
+    });
+}
