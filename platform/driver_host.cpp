@@ -3,10 +3,12 @@
 
 #include "platform/driver_host_location.h"
 #include "platform/kernel_driver_abi.h"
-#include "platform/read_only_file.h"
+#include "platform/share_lock.h"
 #include "platform/win32_errors.h"
 
 #include <cstring>
+
+#include <sys/stat.h>
 
 namespace platform {
 namespace {
@@ -102,11 +104,14 @@ Result<std::unique_ptr<DriverHost>> DriverHost::start(const std::string& imagePa
 {
     if (imagePath.empty())
         return Failure{win32::ERROR_FILE_NOT_FOUND};
-    // Opened with the user's rights, whatever rights the host gets.
-    Result<ReadOnlyFile> file = OpenReadOnly(imagePath.c_str());
-    if (!file.ok())
-        return Failure{file.error()};
-    const struct stat& info = file.value().info;
+    // Opened with the user's rights, whatever rights the host gets, and held as a running
+    // service holds its image: no Slotweave opener gets it without sharing meanwhile.
+    Result<FileHold> hold = FileHold::Take(imagePath.c_str());
+    if (!hold.ok())
+        return Failure{hold.error()};
+    struct stat info {};
+    if (::fstat(hold.value().fd(), &info) != 0)
+        return Failure{win32::ERROR_ACCESS_DENIED};
     const ImageIdentity identity{info.st_dev, info.st_ino};
     if (inUse && inUse(identity))
         return Failure{win32::ERROR_ALREADY_EXISTS};
@@ -117,7 +122,7 @@ Result<std::unique_ptr<DriverHost>> DriverHost::start(const std::string& imagePa
     Result<std::unique_ptr<HostProcess>> host = HostProcess::start({hostPath}, kStartBound);
     if (!host.ok())
         return Failure{host.error()};
-    const int image = file.value().fd.get();
+    const int image = hold.value().fd();
     Result<LoadAnswer> loaded = Load(*host.value(), image, serviceName);
     if (!loaded.ok())
         return Failure{loaded.error()};
@@ -130,8 +135,10 @@ Result<std::unique_ptr<DriverHost>> DriverHost::start(const std::string& imagePa
             started = std::move(*elevated);
         }
     }
-    return std::make_unique<DriverHost>(Key(), std::move(started.process), identity,
-                                        std::move(started.answer.deviceName));
+    auto driver =
+        std::make_unique<DriverHost>(Key(), std::move(started.process), identity, std::move(started.answer.deviceName));
+    driver->m_hold = std::move(hold.value());
+    return driver;
 }
 
 Status DriverHost::openDevice()

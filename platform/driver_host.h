@@ -16,11 +16,13 @@
 
 #include "platform/host_process.h"
 #include "platform/result.h"
+#include "platform/share_lock.h"
 
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <sys/types.h>
@@ -47,7 +49,8 @@ public:
     // already runs that file, which then may not start a second time (ERROR_ALREADY_EXISTS).
     using InUse = std::function<bool(const ImageIdentity&)>;
 
-    // Opens the image as this process's user (the codes of a failed open), starts a host and
+    // Opens and holds the image as this process's user (the codes of FileHold::Take), starts a
+    // host and
     // has it load a private copy of the image and run its entry point (the loader's codes, see
     // kernel_driver_loader.h, or a host fault above). When the driver asks for rights it lacks
     // and the image belongs to root and no one else may write it, the driver is started again in
@@ -88,6 +91,7 @@ public:
 
 private:
     std::unique_ptr<HostProcess> m_process;
+    std::optional<FileHold> m_hold; // the image file, held while the service runs
     ImageIdentity m_image;
     std::string m_deviceName;
     bool m_deviceOpen = false;

@@ -324,15 +324,23 @@ TEST_F(FileApi, OnlyRegularFilesAreOpened)
     EXPECT_EQ(seams::OpenFileHandleCount(), 0u);
 }
 
-TEST_F(FileApi, ALoadedDriverImageCanStillBeOpenedExclusively)
+TEST_F(FileApi, ARunningServiceHoldsItsImageAgainstExclusiveOpensUntilItStops)
 {
     // A copy of its own, so that no other test process has this image open meanwhile.
     const std::filesystem::path image = m_folder / "echo_copy.sys";
     std::filesystem::copy_file(platformtest::ImagePath("test_echo.sys"), image);
     platformtest::ScHandle service(create("ECHO", image.string()));
+    EXPECT_TRUE(FileHandle(OpenExclusive(image.string())).valid()) << "installed, not yet running";
     ASSERT_TRUE(StartServiceA(service.get(), 0, nullptr)) << GetLastError();
-    FileHandle opened(OpenExclusive(image.string()));
-    EXPECT_TRUE(opened.valid()) << GetLastError();
+    SetLastError(0);
+    EXPECT_FALSE(FileHandle(OpenExclusive(image.string())).valid());
+    EXPECT_EQ(GetLastError(), ERROR_SHARING_VIOLATION);
+    EXPECT_TRUE(FileHandle(CreateFileA(image.string().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                       FILE_ATTRIBUTE_NORMAL, nullptr))
+                    .valid())
+        << "opens that share reading still succeed";
+    ASSERT_TRUE(stop(service.get()));
+    EXPECT_TRUE(FileHandle(OpenExclusive(image.string())).valid()) << GetLastError();
 }
 
 TEST_F(FileApi, ADeviceOpensOnceAtATimeByItsNameInAnyCase)
