@@ -2,6 +2,7 @@
 //   make_bad_images <output folder> <a good driver image to cut short>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -73,6 +74,49 @@ std::size_t LoadableEnd(const std::vector<char>& image)
     return end <= image.size() ? end : 0;
 }
 
+// A copy of a native image with the flags of its first loadable segment cleared (one byte):
+// the headers still describe a loadable image, but the dynamic loader crashes mapping it.
+std::vector<char> WithoutFirstSegmentFlags(std::vector<char> image)
+{
+    ElfW(Ehdr) header;
+    std::memcpy(&header, image.data(), sizeof header);
+    for (std::size_t i = 0; i < header.e_phnum; ++i) {
+        const std::size_t at = header.e_phoff + i * sizeof(ElfW(Phdr));
+        ElfW(Phdr) segment;
+        std::memcpy(&segment, image.data() + at, sizeof segment);
+        if (segment.p_type == PT_LOAD) {
+            image[at + offsetof(ElfW(Phdr), p_flags)] = 0;
+            return image;
+        }
+    }
+    return {};
+}
+
+// A copy of a native image whose DT_GNU_HASH entry points at address 0: the loader crashes
+// reading the hash table there.
+std::vector<char> WithoutGnuHash(std::vector<char> image)
+{
+    ElfW(Ehdr) header;
+    std::memcpy(&header, image.data(), sizeof header);
+    for (std::size_t i = 0; i < header.e_phnum; ++i) {
+        ElfW(Phdr) segment;
+        std::memcpy(&segment, image.data() + header.e_phoff + i * sizeof segment, sizeof segment);
+        if (segment.p_type != PT_DYNAMIC || segment.p_offset + segment.p_filesz > image.size())
+            continue;
+        for (std::size_t at = segment.p_offset; at + sizeof(ElfW(Dyn)) <= segment.p_offset + segment.p_filesz;
+             at += sizeof(ElfW(Dyn))) {
+            ElfW(Dyn) entry;
+            std::memcpy(&entry, image.data() + at, sizeof entry);
+            if (entry.d_tag == DT_GNU_HASH) {
+                entry.d_un.d_ptr = 0;
+                std::memcpy(image.data() + at, &entry, sizeof entry);
+                return image;
+            }
+        }
+    }
+    return {};
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -99,6 +143,15 @@ int main(int argc, char** argv)
     // segments reach past the end. (Cutting after the segments would leave a loadable image:
     // only symbol tables and debugging data follow them.)
     ok &= WriteFile(folder / "test_truncated.sys", good.data(), loadableEnd / 2);
+
+    const std::vector<char> noFlags = WithoutFirstSegmentFlags(good);
+    const std::vector<char> noGnuHash = WithoutGnuHash(good);
+    if (noFlags.empty() || noGnuHash.empty()) {
+        std::fprintf(stderr, "%s: %s has no loadable segment or no GNU hash table\n", argv[0], argv[2]);
+        return 1;
+    }
+    ok &= WriteFile(folder / "test_damaged_segment_flags.sys", noFlags.data(), noFlags.size());
+    ok &= WriteFile(folder / "test_damaged_gnu_hash.sys", noGnuHash.data(), noGnuHash.size());
 
 #if defined(__x86_64__)
     constexpr unsigned kOtherMachine = EM_AARCH64;

@@ -72,8 +72,8 @@ struct ScanScript {
 // Position in the script; reset by the entry point and whenever the device is opened.
 std::size_t g_next = 0;
 
-SlotweaveStatus ScanControl(const ScanScript& script, std::uint32_t code, void* output, std::uint32_t outputSize,
-                            std::uint32_t* bytesReturned)
+[[maybe_unused]] SlotweaveStatus ScanControl(const ScanScript& script, std::uint32_t code, void* output,
+                                             std::uint32_t outputSize, std::uint32_t* bytesReturned)
 {
     if (code == cfgsnap::IOCTL_SCAN_FIRST) {
         g_next = 0;

@@ -14,6 +14,9 @@
 #include <string>
 #include <vector>
 
+#include <cstdlib>
+
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -42,6 +45,7 @@ TEST_P(DriverImage, StartFailsWithTheFittingCodeAndLeavesNothingLoaded)
     EXPECT_EQ(GetLastError(), GetParam().expectedError);
     EXPECT_TRUE(seams::RunningServices().empty());
     EXPECT_TRUE(seams::RegisteredDevices().empty());
+    EXPECT_TRUE(platformtest::ChildProcesses().empty()) << "no driver host is left behind";
 
     SetLastError(0);
     EXPECT_FALSE(stop(service.get()));
@@ -53,20 +57,28 @@ TEST_P(DriverImage, StartFailsWithTheFittingCodeAndLeavesNothingLoaded)
 
 INSTANTIATE_TEST_SUITE_P(
     Images, DriverImage,
-    ::testing::Values(ImageCase{"MissingFile", ImagePath("no_such_driver.sys"), ERROR_FILE_NOT_FOUND},
-                      ImageCase{"MissingFolder", ImagePath("no_such_folder/CFGSNAP.sys"), ERROR_PATH_NOT_FOUND},
-                      ImageCase{"Folder", ImagePath("."), ERROR_ACCESS_DENIED},
-                      ImageCase{"TextFile", ImagePath("test_text_file.sys"), ERROR_BAD_EXE_FORMAT},
-                      ImageCase{"EmptyFile", ImagePath("test_empty.sys"), ERROR_BAD_EXE_FORMAT},
-                      ImageCase{"TruncatedElf", ImagePath("test_truncated.sys"), ERROR_BAD_EXE_FORMAT},
-                      ImageCase{"OtherMachine", ImagePath("test_other_machine.sys"), ERROR_EXE_MACHINE_TYPE_MISMATCH},
-                      ImageCase{"OtherWordSize", ImagePath("test_other_word_size.sys"),
-                                ERROR_EXE_MACHINE_TYPE_MISMATCH},
-                      ImageCase{"Executable", ImagePath("platform_tests"), ERROR_BAD_EXE_FORMAT},
-                      ImageCase{"NoEntryPoint", ImagePath("test_no_entry.sys"), ERROR_PROC_NOT_FOUND},
-                      ImageCase{"MissingDependency", ImagePath("test_missing_dependency.sys"), ERROR_MOD_NOT_FOUND},
-                      ImageCase{"EntryPointRefuses", ImagePath("test_refuse_start.sys"), ERROR_GEN_FAILURE},
-                      ImageCase{"InvalidDeviceName", ImagePath("test_bad_device_name.sys"), ERROR_INVALID_NAME}),
+    ::testing::Values(
+        ImageCase{"MissingFile", ImagePath("no_such_driver.sys"), ERROR_FILE_NOT_FOUND},
+        ImageCase{"MissingFolder", ImagePath("no_such_folder/CFGSNAP.sys"), ERROR_PATH_NOT_FOUND},
+        ImageCase{"Folder", ImagePath("."), ERROR_ACCESS_DENIED},
+        ImageCase{"TextFile", ImagePath("test_text_file.sys"), ERROR_BAD_EXE_FORMAT},
+        ImageCase{"EmptyFile", ImagePath("test_empty.sys"), ERROR_BAD_EXE_FORMAT},
+        ImageCase{"TruncatedElf", ImagePath("test_truncated.sys"), ERROR_BAD_EXE_FORMAT},
+        ImageCase{"OtherMachine", ImagePath("test_other_machine.sys"), ERROR_EXE_MACHINE_TYPE_MISMATCH},
+        ImageCase{"OtherWordSize", ImagePath("test_other_word_size.sys"), ERROR_EXE_MACHINE_TYPE_MISMATCH},
+        ImageCase{"Executable", ImagePath("platform_tests"), ERROR_BAD_EXE_FORMAT},
+        ImageCase{"NoEntryPoint", ImagePath("test_no_entry.sys"), ERROR_PROC_NOT_FOUND},
+        ImageCase{"MissingDependency", ImagePath("test_missing_dependency.sys"), ERROR_MOD_NOT_FOUND},
+        ImageCase{"EntryPointRefuses", ImagePath("test_refuse_start.sys"), ERROR_GEN_FAILURE},
+        ImageCase{"InvalidDeviceName", ImagePath("test_bad_device_name.sys"), ERROR_INVALID_NAME},
+        // Faults inside the driver's host process.
+        ImageCase{"CrashingConstructor", ImagePath("test_crash_constructor.sys"), ERROR_PROCESS_ABORTED},
+        ImageCase{"ExitInConstructor", ImagePath("test_exit_constructor.sys"), ERROR_PROCESS_ABORTED},
+        ImageCase{"BlockingConstructor", ImagePath("test_block_constructor.sys"), ERROR_SERVICE_REQUEST_TIMEOUT},
+        ImageCase{"ThrowingEntryPoint", ImagePath("test_throw_entry.sys"), ERROR_PROCESS_ABORTED},
+        ImageCase{"EntryPointOverrunsItsStructure", ImagePath("test_overrun_entry.sys"), ERROR_PROCESS_ABORTED},
+        ImageCase{"FirstSegmentFlagsCleared", ImagePath("test_damaged_segment_flags.sys"), ERROR_PROCESS_ABORTED},
+        ImageCase{"GnuHashAtZero", ImagePath("test_damaged_gnu_hash.sys"), ERROR_PROCESS_ABORTED}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class DriverLoading : public platformtest::ServiceTest {};
@@ -195,6 +207,126 @@ TEST_F(DriverLoading, ADriverThatRefusesToUnloadKeepsRunning)
     EXPECT_TRUE(stop(again.get()));
     EXPECT_TRUE(CloseServiceHandle(again.release()));
     EXPECT_TRUE(seams::InstalledServices().empty());
+}
+
+// Faults of a driver that has started: each becomes the failure of the call that met it, the
+// host is ended and reaped, and the service can still be stopped and removed.
+class DriverFaults : public platformtest::ServiceTest {
+protected:
+    static BOOL scan(HANDLE device, DWORD code, DWORD& returned)
+    {
+        unsigned char record[264] = {};
+        return DeviceIoControl(device, code, nullptr, 0, record, sizeof record, &returned, nullptr);
+    }
+};
+
+constexpr DWORD kScanFirst = 0xA410EC44;
+constexpr DWORD kScanNext = 0xA410EC48;
+
+TEST_F(DriverFaults, AHandlerThatOverrunsItsOutputEndsItsHostAndFailsTheRequest)
+{
+    ScHandle service = start("CFGSNAP", "test_overrun_handler.sys");
+    ASSERT_EQ(platformtest::ChildProcesses().size(), 1u) << "one host while the service runs";
+    FileHandle device(platformtest::OpenExclusive("\\\\.\\CFGSNAP"));
+    ASSERT_TRUE(device.valid()) << GetLastError();
+    DWORD returned = 1234;
+    SetLastError(0);
+    EXPECT_FALSE(scan(device.get(), kScanFirst, returned));
+    EXPECT_EQ(GetLastError(), ERROR_PROCESS_ABORTED);
+    EXPECT_EQ(returned, 0u);
+    EXPECT_TRUE(platformtest::ChildProcesses().empty());
+    SetLastError(0);
+    EXPECT_FALSE(scan(device.get(), kScanNext, returned)) << "the host is gone for good";
+    EXPECT_EQ(GetLastError(), ERROR_PROCESS_ABORTED);
+
+    device.close();
+    EXPECT_TRUE(stop(service.get())) << "nothing is left to unload";
+    EXPECT_TRUE(seams::RunningServices().empty());
+    EXPECT_TRUE(seams::RegisteredDevices().empty());
+    EXPECT_TRUE(DeleteService(service.get()));
+    EXPECT_EQ(seams::OpenFileHandleCount(), 0u);
+}
+
+TEST_F(DriverFaults, RepliesOutOfShapeOrLargerThanTheBufferFailTheRequest)
+{
+    struct Case {
+        const char* what;
+        DWORD code;
+        DWORD expected;
+    };
+    for (const Case& c : {Case{"bytes that are no reply", kScanFirst, ERROR_INVALID_DATA},
+                          Case{"a reply larger than the record", kScanNext, ERROR_INSUFFICIENT_BUFFER}}) {
+        SCOPED_TRACE(c.what);
+        ScHandle service = start("CFGSNAP", "test_garbled_reply.sys");
+        {
+            FileHandle device(platformtest::OpenExclusive("\\\\.\\CFGSNAP"));
+            ASSERT_TRUE(device.valid()) << GetLastError();
+            DWORD returned = 0;
+            SetLastError(0);
+            EXPECT_FALSE(scan(device.get(), c.code, returned));
+            EXPECT_EQ(GetLastError(), c.expected);
+            EXPECT_TRUE(platformtest::ChildProcesses().empty()) << "a host that breaks the protocol is ended";
+            SetLastError(0);
+            EXPECT_FALSE(scan(device.get(), kScanFirst, returned));
+            EXPECT_EQ(GetLastError(), ERROR_PROCESS_ABORTED);
+        }
+        EXPECT_TRUE(stop(service.get()));
+        EXPECT_TRUE(DeleteService(service.get()));
+    }
+}
+
+TEST_F(DriverFaults, AHostThatDiesDuringTheStopFailsTheStopAndTheServiceHasStopped)
+{
+    ScHandle service = start("CFGSNAP", "test_crash_unload.sys");
+    {
+        FileHandle device(platformtest::OpenExclusive("\\\\.\\CFGSNAP"));
+        DWORD returned = 0;
+        EXPECT_TRUE(scan(device.get(), kScanFirst, returned));
+        EXPECT_EQ(returned, 264u);
+    }
+    SetLastError(0);
+    EXPECT_FALSE(stop(service.get()));
+    EXPECT_EQ(GetLastError(), ERROR_PROCESS_ABORTED);
+    EXPECT_TRUE(seams::RunningServices().empty());
+    EXPECT_TRUE(seams::RegisteredDevices().empty());
+    EXPECT_TRUE(platformtest::ChildProcesses().empty());
+    SetLastError(0);
+    EXPECT_FALSE(stop(service.get()));
+    EXPECT_EQ(GetLastError(), ERROR_SERVICE_NOT_ACTIVE);
+    EXPECT_TRUE(DeleteService(service.get()));
+}
+
+TEST_F(DriverFaults, TheDriverRunsFromACopyTakenAtTheStartWhateverHappensToTheFile)
+{
+    testsupport::TempDir folder;
+    const std::filesystem::path image = folder / "one_record.sys";
+    std::filesystem::copy_file(ImagePath("test_one_record.sys"), image);
+    ScHandle service(create("CFGSNAP", image.string()));
+    ASSERT_TRUE(StartServiceA(service.get(), 0, nullptr)) << GetLastError();
+    // What a rebuild or a copy over the file does to it while the driver runs.
+    std::filesystem::resize_file(image, 100);
+    {
+        FileHandle device(platformtest::OpenExclusive("\\\\.\\CFGSNAP"));
+        ASSERT_TRUE(device.valid()) << GetLastError();
+        DWORD returned = 0;
+        EXPECT_TRUE(scan(device.get(), kScanFirst, returned)) << GetLastError();
+        EXPECT_EQ(returned, 264u);
+    }
+    EXPECT_TRUE(stop(service.get())) << GetLastError();
+    EXPECT_TRUE(platformtest::ChildProcesses().empty());
+    SetLastError(0);
+    EXPECT_FALSE(StartServiceA(service.get(), 0, nullptr)) << "the next start reads the file as it is now";
+    EXPECT_EQ(GetLastError(), ERROR_BAD_EXE_FORMAT);
+}
+
+TEST_F(DriverFaults, ADriverHostCannotBeStartedByHand)
+{
+    // Its standard input is no socket of ours: it refuses and loads nothing.
+    const std::string host = (testsupport::BinDir() / "slotweave-driver-host").string();
+    const std::string command = host + " </dev/null 2>/dev/null";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 2);
 }
 
 } // namespace
