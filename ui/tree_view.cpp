@@ -41,8 +41,8 @@ HTREEITEM TreeView::InsertItem(std::string_view text, HTREEITEM parent, HTREEITE
             return nullptr;
         position = (parentItem ? parentItem->indexOfChild(after) : view->indexOfTopLevelItem(after)) + 1;
     }
+    // An item's data reads 0 until it is set, so a new item stores none.
     auto* item = new QTreeWidgetItem(QStringList{detail::toQtText(text)});
-    item->setData(0, kDataRole, QVariant::fromValue<qulonglong>(0));
     // The tree owns its items.
     if (parentItem)
         parentItem->insertChild(position, item);

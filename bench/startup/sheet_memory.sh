@@ -4,11 +4,17 @@
 # its own (a peak only grows), and what each function beyond the smaller bus added to it.
 # Usage: bench/startup/sheet_memory.sh [build folder]   (default build/default)
 set -eu
-build=${1:-build/default}
+build=$(cd "${1:-build/default}" && pwd)
 bench="$build/bin/bench_scan_to_sheet"
+# The benchmark finds CFGSNAP.sys there; the run prints its own diagnostic line on stdout, so
+# the figures go through a file.
+export SLOTWEAVE_BIN_DIR="$build/bin"
+out=$(mktemp)
+trap 'rm -f "$out"' EXIT
 peak() {
-    "$bench" --benchmark_filter="BM_ScanToSheet/$1/" --benchmark_format=json 2>/dev/null |
-        awk -F: '/"peak_kib"/ { gsub(/[ ,]/, "", $2); printf "%.0f\n", $2 + 0 }'
+    "$bench" --benchmark_filter="BM_ScanToSheet/$1/" --benchmark_out="$out" --benchmark_out_format=json \
+        >/dev/null 2>&1
+    awk -F: '/"peak_kib"/ { gsub(/[ ,]/, "", $2); printf "%.0f\n", $2 + 0 }' "$out"
 }
 small=$(peak 1024)
 large=$(peak 16384)

@@ -92,7 +92,7 @@ void TreeWidget::drawBranches(QPainter* painter, const QRect& rect, const QModel
 QTreeWidgetItem* TreeWidget::item(HTREEITEM handle) const
 {
     auto* candidate = reinterpret_cast<QTreeWidgetItem*>(handle);
-    return m_items.count(candidate) != 0 ? candidate : nullptr;
+    return m_items.contains(candidate) ? candidate : nullptr;
 }
 
 void TreeWidget::mousePressEvent(QMouseEvent* event)

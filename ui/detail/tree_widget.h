@@ -5,10 +5,10 @@
 
 #include "ui/tree_view.h"
 
+#include <QSet>
 #include <QTreeWidget>
 
 #include <functional>
-#include <unordered_set>
 
 namespace ui::detail {
 
@@ -26,7 +26,7 @@ public:
     [[nodiscard]] QTreeWidgetItem* item(HTREEITEM handle) const;
     void adopt(QTreeWidgetItem* item) { m_items.insert(item); }
     void forgetAll() { m_items.clear(); }
-    [[nodiscard]] std::size_t count() const { return m_items.size(); }
+    [[nodiscard]] std::size_t count() const { return static_cast<std::size_t>(m_items.size()); }
 
 protected:
     void drawBranches(QPainter* painter, const QRect& rect, const QModelIndex& index) const override;
@@ -35,7 +35,9 @@ protected:
 
 private:
     Sink m_sink;
-    std::unordered_set<QTreeWidgetItem*> m_items;
+    // The items alive, to tell a handle from a stale one. A tree of a large bus holds tens of
+    // thousands; Qt's set keeps them in blocks rather than one allocation each.
+    QSet<QTreeWidgetItem*> m_items;
     UINT m_cause = TVC_UNKNOWN;
     bool m_lines;
     bool m_buttons;
