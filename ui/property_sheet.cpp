@@ -1,6 +1,7 @@
 #include "ui/property_sheet.h"
 
 #include "ui/detail/sheet_tabs.h"
+#include "ui/detail/widget_text.h"
 #include "ui/property_sheet_keys.h"
 #include "ui/resources.h"
 
@@ -58,7 +59,7 @@ void PropertySheet::AddPage(PropertyPage* page)
     page->m_sheetIndex = m_pages.size();
     m_pages.push_back(page);
     if (m_tabs && !m_closing)
-        m_tabs->tabBar()->addTab(QString::fromStdString(page->GetTitle()));
+        m_tabs->tabBar()->addTab(detail::toQtText(page->GetTitle()));
 }
 
 void PropertySheet::RemovePage(PropertyPage* page)
@@ -197,7 +198,7 @@ BOOL PropertySheet::OnInitDialog()
 void PropertySheet::buildContent(QWidget& window)
 {
     const BaseUnits base = baseUnits();
-    window.setWindowTitle(QString::fromStdString(caption()));
+    window.setWindowTitle(detail::toQtText(caption()));
     m_closing = false;
     compactPages();
 
@@ -210,12 +211,12 @@ void PropertySheet::buildContent(QWidget& window)
 
     auto* tabs = new detail::SheetTabs(&window);
     tabs->setObjectName(QStringLiteral("sheetTabs"));
-    tabs->setAccessibleName(QString::fromStdString(caption()));
+    tabs->setAccessibleName(detail::toQtText(caption()));
     tabs->setPageSize(pageSize);
     std::vector<QString> titles;
     titles.reserve(m_pages.size());
     for (PropertyPage* page : m_pages)
-        titles.push_back(QString::fromStdString(page->GetTitle()));
+        titles.push_back(detail::toQtText(page->GetTitle()));
     tabs->tabBar()->addTabs(titles);
     // The start page is shown by OnInitDialog, through SetActivePage.
     tabs->tabBar()->onCurrentChanged([this](int index) { showPage(index); });
