@@ -15,7 +15,9 @@ using namespace startup;
 
 win32::BOOL CPCIStartup::CheckDriverFile(const std::string& path, ui::UINT* reason)
 {
-    const std::optional<win32::UINT> refusal = DriverFileRefusal(path);
+    // A check that has not answered within the wait is refused for the step it is on; its real
+    // answer, when it comes, is shown by OnDriverPathChecked if the edit still holds the path.
+    const std::optional<win32::UINT> refusal = m_pathChecker.check(path).refusal;
     if (!refusal)
         return win32::TRUE;
     if (reason != nullptr)
@@ -85,6 +87,23 @@ void CPCIStartup::OnDriverPathChanged()
     ui::UINT reason = 0;
     UpdateControls(&reason);
     m_errorBox.SetWindowText(reason != 0 ? ui::LoadString(reason).value_or(std::string()) : std::string());
+}
+
+ui::LRESULT CPCIStartup::OnDriverPathChecked(ui::WPARAM, ui::LPARAM)
+{
+    const std::string text = m_driverPath.GetWindowText();
+    const auto late = m_pathChecker.takeLateAnswer(text);
+    // An answer for a text the edit no longer holds, or one that came during the run, is old.
+    if (!late || m_running || text.empty())
+        return 0;
+    ShowDriverPathVerdict(*late);
+    return 0;
+}
+
+void CPCIStartup::ShowDriverPathVerdict(const std::optional<win32::UINT>& refusal)
+{
+    m_change.EnableWindow(refusal ? ui::FALSE : ui::TRUE);
+    m_errorBox.SetWindowText(refusal ? ui::LoadString(*refusal).value_or(std::string()) : std::string());
 }
 
 void CPCIStartup::OnBrowse()

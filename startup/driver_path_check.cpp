@@ -4,7 +4,12 @@
 #include "platform/drive_type.h"
 #include "platform/file_api.h"
 #include "platform/split_path.h"
+#include "startup/driver_path_check_testing.h"
+#include "startup/driver_path_check_worker.h"
 
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <string_view>
 
 namespace startup {
@@ -71,14 +76,17 @@ std::optional<win32::UINT> DriveTypeRefusal(win32::UINT driveType)
     }
 }
 
-std::optional<win32::UINT> DriverFileRefusal(const std::string& path)
+std::optional<win32::UINT> StagedDriverFileRefusal(const std::string& path, std::atomic<CheckStage>& stage)
 {
+    testing::WaitAtCheckGate();
+    stage = CheckStage::Opening;
     {
         const ScopedFile file(win32::CreateFileA(path.c_str(), win32::GENERIC_READ, 0, nullptr, win32::OPEN_EXISTING,
                                                  win32::FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!file.isOpen())
             return kNoFileOfThisName;
     }
+    stage = CheckStage::Classifying;
     if (const auto refusal = DriveTypeRefusal(GetPathDriveType(path)))
         return refusal;
     win32::DWORD type = 0;
@@ -86,5 +94,74 @@ std::optional<win32::UINT> DriverFileRefusal(const std::string& path)
         return kNotAnExecutable;
     return std::nullopt;
 }
+
+std::optional<win32::UINT> DriverFileRefusal(const std::string& path)
+{
+    std::atomic<CheckStage> stage{CheckStage::Opening};
+    return StagedDriverFileRefusal(path, stage);
+}
+
+namespace testing {
+
+namespace {
+
+struct Gate {
+    std::mutex mutex;
+    std::condition_variable opened;
+    bool open = false;
+    int waiting = 0;
+};
+
+std::mutex g_gateMutex;
+std::shared_ptr<Gate> g_gate;
+
+} // namespace
+
+void WaitAtCheckGate()
+{
+    std::shared_ptr<Gate> gate;
+    {
+        const std::lock_guard lock(g_gateMutex);
+        gate = g_gate;
+    }
+    if (!gate)
+        return;
+    std::unique_lock lock(gate->mutex);
+    ++gate->waiting;
+    gate->opened.notify_all();
+    gate->opened.wait(lock, [&] { return gate->open; });
+}
+
+ScopedCheckGate::ScopedCheckGate()
+{
+    auto gate = std::make_shared<Gate>();
+    const std::lock_guard lock(g_gateMutex);
+    g_gate = gate;
+    m_gate = gate;
+}
+
+ScopedCheckGate::~ScopedCheckGate()
+{
+    open();
+    const std::lock_guard lock(g_gateMutex);
+    g_gate.reset();
+}
+
+void ScopedCheckGate::open()
+{
+    auto gate = std::static_pointer_cast<Gate>(m_gate);
+    const std::lock_guard lock(gate->mutex);
+    gate->open = true;
+    gate->opened.notify_all();
+}
+
+int ScopedCheckGate::waiting() const
+{
+    auto gate = std::static_pointer_cast<Gate>(m_gate);
+    const std::lock_guard lock(gate->mutex);
+    return gate->waiting;
+}
+
+} // namespace testing
 
 } // namespace startup

@@ -10,9 +10,15 @@ using namespace startup;
 // The GUID is the program's own, so no other program's message can start the run.
 const ui::UINT UWM_RUN = ui::RegisterWindowMessageA("UWM_RUN-{6F2A9C14-3B7E-4D21-9A85-C0D4E1F27B63}");
 
+namespace {
+// Posted from a driver-path check's own thread when its late answer has arrived.
+const ui::UINT UWM_PATH_CHECKED = ui::RegisterWindowMessageA("UWM_PATH_CHECKED-{6F2A9C14-3B7E-4D21-9A85-C0D4E1F27B63}");
+} // namespace
+
 CPCIStartup::CPCIStartup(ui::Window* parent) : Dialog(130, parent)
 {
     MapMessage(UWM_RUN, &CPCIStartup::OnRun);
+    MapMessage(UWM_PATH_CHECKED, &CPCIStartup::OnDriverPathChecked);
     MapCommand(kBrowseButton, ui::BN_CLICKED, &CPCIStartup::OnBrowse);
     MapCommand(kChangeButton, ui::BN_CLICKED, &CPCIStartup::OnChange);
     MapCommand(kDriverPath, ui::EN_CHANGE, &CPCIStartup::OnDriverPathChanged);
@@ -52,10 +58,18 @@ ui::BOOL CPCIStartup::OnInitDialog()
     SetIcon(icon, ui::TRUE);
     SetIcon(icon, ui::FALSE);
     PostMessage(UWM_RUN, 0, 0);
+    m_pathChecker.setLateAnswerReady([this] { PostMessage(UWM_PATH_CHECKED, 0, 0); });
     m_exit.SetWindowText(ui::LoadString(kStringExit).value_or(std::string()));
     m_status.SetWindowText("");
     UpdateControls();
     return ui::TRUE;
+}
+
+void CPCIStartup::OnDestroy()
+{
+    // Before the window goes: a late check must not post to it afterwards.
+    m_pathChecker.setLateAnswerReady(nullptr);
+    Dialog::OnDestroy();
 }
 
 void CPCIStartup::OnOK()

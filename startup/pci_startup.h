@@ -8,6 +8,7 @@
 
 #include "cfgsnap/cfgsnap_ioctl.h"
 #include "platform/win32_types.h"
+#include "startup/driver_path_check_worker.h"
 #include "ui/button.h"
 #include "ui/dialog.h"
 #include "ui/edit.h"
@@ -31,6 +32,7 @@ public:
     void OnOK() override;
     void OnCancel() override;
     void OnSysCommand(ui::UINT nID, ui::LPARAM lParam) override;
+    void OnDestroy() override;
 
     // Service control; each borrows the manager handle and closes its own service handle.
     static win32::BOOL InstallDriver(win32::SC_HANDLE manager, win32::LPCSTR name, win32::LPCSTR imagePath);
@@ -68,6 +70,9 @@ private:
     void OnBrowse();
     void OnChange();
     void OnDriverPathChanged();
+    // A check of the path edit's text that outlived the wait has answered.
+    ui::LRESULT OnDriverPathChecked(ui::WPARAM wParam, ui::LPARAM lParam);
+    void ShowDriverPathVerdict(const std::optional<win32::UINT>& refusal);
 
     // The scan of state 4: the index page and one device page per record go into the sheet.
     // FALSE when the first request fails, with the last error kept and the driver's own words
@@ -94,4 +99,6 @@ private:
     win32::BOOL m_running = win32::FALSE;
     // Why the install step's file dialog opens, shown in it; empty when opened by Browse.
     std::string m_refusalNote;
+    // Checks run off the GUI thread, so that a file system that does not answer never holds it.
+    startup::DriverPathChecker m_pathChecker{startup::StagedDriverFileRefusal};
 };

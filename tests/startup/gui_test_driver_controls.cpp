@@ -3,6 +3,8 @@
 
 #include "tests/startup/startup_fixture.h"
 
+#include "startup/driver_path_check_testing.h"
+
 #include <QLineEdit>
 #include <QTest>
 
@@ -135,6 +137,49 @@ TEST_F(DriverControls, BrowsedFileIsShownAndChecked)
     });
     EXPECT_EQ(shown, chosen);
     EXPECT_TRUE(change);
+}
+
+// A file system that does not answer (a network mount whose server has gone) is made here by
+// holding every check at its start.
+TEST_F(DriverControls, AFileSystemThatDoesNotAnswerNeverHoldsTheDialog)
+{
+    const std::string good = driverImage("test_no_record.sys");
+    const std::string missing = (m_home.path() / "nothing.sys").string();
+    std::string whileHung;
+    bool changeWhileHung = true;
+    bool answered = false;
+    std::string afterwards;
+    bool changeAfterwards = false;
+    std::string stale;
+    run({}, [&](CPCIStartup& dialog) {
+        {
+            startup::testing::ScopedCheckGate gate;
+            dialog.GetDlgItem(1044)->SetWindowText(good);
+            // Back here although the check still hangs: refused for the step it is on.
+            whileHung = dialog.GetDlgItemText(1004);
+            changeWhileHung = changeEnabled(dialog);
+            EXPECT_EQ(gate.waiting(), 1);
+            gate.open();
+            answered = QTest::qWaitFor([&] { return changeEnabled(dialog); }, 5000);
+            afterwards = dialog.GetDlgItemText(1004);
+            changeAfterwards = changeEnabled(dialog);
+        }
+        {
+            // An answer that comes after the text has changed again is not shown.
+            startup::testing::ScopedCheckGate gate;
+            dialog.GetDlgItem(1044)->SetWindowText(good);
+            dialog.GetDlgItem(1044)->SetWindowText(missing);
+            gate.open();
+            QTest::qWait(300);
+            stale = dialog.GetDlgItemText(1004);
+        }
+    });
+    EXPECT_EQ(whileHung, "No file of this name");
+    EXPECT_FALSE(changeWhileHung);
+    EXPECT_TRUE(answered) << "the late answer was not shown";
+    EXPECT_EQ(afterwards, "");
+    EXPECT_TRUE(changeAfterwards);
+    EXPECT_EQ(stale, "No file of this name");
 }
 
 } // namespace
