@@ -151,10 +151,13 @@ TEST(PathDriveTypeOnTmpfs, IsARamDisk)
 
 TEST(DriverFileRefusal, TheBuiltDriverIsAccepted)
 {
-    ASSERT_TRUE(fs::exists(RealDriver())) << RealDriver();
-    if (GetPathDriveType(RealDriver().string()) != win32::DRIVE_FIXED)
-        GTEST_SKIP() << "the build folder is not on a fixed drive here";
-    EXPECT_EQ(DriverFileRefusal(RealDriver().string()), std::nullopt);
+    // A copy: tests running beside this one install the built driver itself as a service,
+    // which holds it.
+    const FixedDriveFolder folder;
+    REQUIRE_FIXED_FOLDER(folder);
+    const fs::path driver = folder.path() / "CFGSNAP.sys";
+    CopyDriver(driver);
+    EXPECT_EQ(DriverFileRefusal(driver.string()), std::nullopt);
 }
 
 struct FileCase {
