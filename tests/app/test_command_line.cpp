@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace {
 
 using app::CommandLineAction;
@@ -15,6 +17,12 @@ struct LineCase {
     Args qtArguments;
     std::optional<std::string> savedBus;
 };
+
+// CTest lists each case by its name rather than by its bytes.
+void PrintTo(const LineCase& value, std::ostream* out)
+{
+    *out << value.name;
+}
 
 class CommandLineOf : public ::testing::TestWithParam<LineCase> {};
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <set>
 
 namespace {
@@ -14,6 +16,12 @@ struct FolderCase {
     std::set<std::string> files;
     std::optional<std::string> expected;
 };
+
+// CTest lists each case by its name rather than by its bytes.
+void PrintTo(const FolderCase& value, std::ostream* out)
+{
+    *out << value.name;
+}
 
 class StartInFolderOf : public ::testing::TestWithParam<FolderCase> {};
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace {
 
 struct CaptionCase {
@@ -10,6 +12,12 @@ struct CaptionCase {
     const char* dumpPath;
     const char* expected;
 };
+
+// CTest lists each case by its name rather than by its bytes.
+void PrintTo(const CaptionCase& value, std::ostream* out)
+{
+    *out << value.name;
+}
 
 class SavedBusCaptionOf : public ::testing::TestWithParam<CaptionCase> {};
 

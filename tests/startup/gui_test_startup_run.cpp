@@ -301,7 +301,11 @@ TEST_F(StartupRun, SecondFailureReplacesTheFirstReport)
 TEST_F(StartupRun, OneRecordDriverYieldsExactlyOneRecord)
 {
     rememberDriverPath(driverImage("test_one_record.sys"));
-    const RunResult result = run();
+    std::string caption;
+    const RunResult result =
+        run({}, {}, [&](CSlotweaveDlg& sheet) { caption = sheet.widget()->windowTitle().toStdString(); });
+
+    EXPECT_EQ(caption, "Slotweave") << "no saved bus, no file in the caption";
 
     EXPECT_EQ(result.pageTitles, std::vector<std::string>({"&Index", "2:3:1"}));
     ASSERT_EQ(result.records.size(), 1u);

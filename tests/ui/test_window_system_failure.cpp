@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace {
 
 struct FailureCase {
@@ -11,6 +13,12 @@ struct FailureCase {
     const char* display;
     std::string expected;
 };
+
+// CTest lists each case by its name rather than by its bytes.
+void PrintTo(const FailureCase& value, std::ostream* out)
+{
+    *out << value.name;
+}
 
 class WindowSystemFailureText : public ::testing::TestWithParam<FailureCase> {};
 
