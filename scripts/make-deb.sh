@@ -6,7 +6,14 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-cmake --preset deb >/dev/null
+# Debian's own compiler and linker flags, with every hardening feature (as debhelper builds do).
+export DEB_BUILD_MAINT_OPTIONS=hardening=+all
+cmake --preset deb \
+    -DCMAKE_C_FLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CFLAGS)" \
+    -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)" \
+    -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" \
+    -DCMAKE_SHARED_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" \
+    -DCMAKE_MODULE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" >/dev/null
 cmake --build --preset deb >/dev/null
 (cd build/deb && rm -f slotweave_*.deb && cpack -G DEB >/dev/null 2>&1)
 deb="$(ls "$PWD"/build/deb/slotweave_*.deb)"
