@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -33,7 +34,10 @@ public:
     {
         win32::testing::ResetServiceManager();
         m_manager = win32::OpenSCManagerA(nullptr, nullptr, win32::SC_MANAGER_ALL_ACCESS);
-        const std::string image = (testsupport::BinDir() / "CFGSNAP.sys").string();
+        // A copy of its own: a running service holds its image, and other test processes check
+        // the built driver with an exclusive open meanwhile.
+        const std::string image = (m_folder / "CFGSNAP.sys").string();
+        std::filesystem::copy_file(testsupport::BinDir() / "CFGSNAP.sys", image);
         m_service = win32::CreateServiceA(m_manager, "CFGSNAP", "CFGSNAP", win32::SERVICE_ALL_ACCESS,
                                           win32::SERVICE_KERNEL_DRIVER, win32::SERVICE_DEMAND_START,
                                           win32::SERVICE_ERROR_NORMAL, image.c_str(), nullptr, nullptr, nullptr,
@@ -87,6 +91,7 @@ public:
     }
 
 private:
+    testsupport::TempDir m_folder;
     win32::SC_HANDLE m_manager = nullptr;
     win32::SC_HANDLE m_service = nullptr;
     bool m_started = false;

@@ -53,7 +53,10 @@ protected:
         seams::ResetServiceManager();
         m_manager = OpenSCManagerA(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
         ASSERT_NE(m_manager, nullptr);
-        const std::string image = (testsupport::BinDir() / "CFGSNAP.sys").string();
+        // A copy of its own: a running service holds its image, and other test processes check
+        // the built driver with an exclusive open meanwhile.
+        const std::string image = (m_folder / "CFGSNAP.sys").string();
+        std::filesystem::copy_file(testsupport::BinDir() / "CFGSNAP.sys", image);
         m_service = CreateServiceA(m_manager, "CFGSNAP", "CFGSNAP", SERVICE_ALL_ACCESS, SERVICE_KERNEL_DRIVER,
                                    SERVICE_DEMAND_START, SERVICE_ERROR_NORMAL, image.c_str(), nullptr, nullptr, nullptr,
                                    nullptr, nullptr);
@@ -115,6 +118,7 @@ protected:
         return ControlService(service, SERVICE_CONTROL_STOP, &status);
     }
 
+    testsupport::TempDir m_folder;
     SC_HANDLE m_manager = nullptr;
     SC_HANDLE m_service = nullptr;
 };
