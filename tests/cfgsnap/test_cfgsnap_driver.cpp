@@ -57,6 +57,10 @@ protected:
         // the built driver with an exclusive open meanwhile.
         const std::string image = (m_folder / "CFGSNAP.sys").string();
         std::filesystem::copy_file(testsupport::BinDir() / "CFGSNAP.sys", image);
+        // A test that reads as an ordinary user starts the service again from this folder.
+        std::filesystem::permissions(m_folder.path(),
+                                     std::filesystem::perms::others_read | std::filesystem::perms::others_exec,
+                                     std::filesystem::perm_options::add);
         m_service = CreateServiceA(m_manager, "CFGSNAP", "CFGSNAP", SERVICE_ALL_ACCESS, SERVICE_KERNEL_DRIVER,
                                    SERVICE_DEMAND_START, SERVICE_ERROR_NORMAL, image.c_str(), nullptr, nullptr, nullptr,
                                    nullptr, nullptr);
