@@ -52,6 +52,7 @@ constexpr StringEntry kStrings[] = {
     {340, "The driver path could not be stored"},
     {341, "The stored driver path could not be read, so the default is used"},
     {342, "The settings file was damaged: it was kept under the name below and a new one was made"},
+    {343, "The PCI devices could not be shown"},
 };
 
 std::map<unsigned, std::optional<std::string>>& overrides()

@@ -36,6 +36,7 @@ inline constexpr unsigned kStringExit = 122;
 inline constexpr unsigned kStringPathNotStored = 340;
 inline constexpr unsigned kStringPathNotRead = 341;
 inline constexpr unsigned kStringSettingsRenewed = 342;
+inline constexpr unsigned kStringNotShown = 343;
 
 inline constexpr const char* kServiceName = "CFGSNAP";
 inline constexpr const char* kDefaultDriverPath = "CFGSNAP.sys";

@@ -17,12 +17,15 @@
 #include "platform/last_error.h"
 #include "platform/registry.h"
 #include "platform/service_manager.h"
+#include "platform/win32_errors.h"
 #include "registry/registry_string.h"
 #include "startup/startup_ids.h"
 #include "ui/resources.h"
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <new>
 
 using namespace win32;
 using namespace startup;
@@ -74,6 +77,17 @@ std::string ScanFailureText(HANDLE device)
     return detail;
 }
 
+// Painting the sheet needs memory of its own (the window's backing store, glyph caches, the
+// pages' controls), and Qt only leaves a window black when it finds none. Room for this much is
+// asked for before the sheet opens, so that running short is told instead.
+constexpr std::size_t kSheetMemoryHeadroom = 64u << 20;
+
+bool HasMemoryHeadroom(std::size_t bytes)
+{
+    // Reserved address space, never touched: enough to know that the process may grow so far.
+    return std::unique_ptr<char[]>(new (std::nothrow) char[bytes]) != nullptr;
+}
+
 } // namespace
 
 BOOL CPCIStartup::ScanBus(HANDLE device, cfgsnap::ScanRecord& buffer, CSlotweaveDlg& sheet, CIndex& indexPage,
@@ -93,10 +107,12 @@ BOOL CPCIStartup::ScanBus(HANDLE device, cfgsnap::ScanRecord& buffer, CSlotweave
 
     sheet.AddPage(&indexPage);
     for (;;) {
-        // Device pages release themselves once their windows are gone.
-        auto* page = new PCIData(PageCaption(buffer));
+        // Device pages release themselves once their windows are gone; until the sheet holds
+        // one, a failed allocation must not leak it.
+        auto page = std::make_unique<PCIData>(PageCaption(buffer));
         std::memcpy(&page->m_record, &buffer, sizeof buffer);
-        sheet.AddPage(page);
+        sheet.AddPage(page.get());
+        page.release();
         ClearDeviceSpecificBytes(buffer);
         // Any FALSE from the next request is the end of the bus.
         if (!DeviceIoControl(device, cfgsnap::IOCTL_SCAN_NEXT, nullptr, 0, &buffer, sizeof buffer, &returned, nullptr))
@@ -198,12 +214,22 @@ ui::LRESULT CPCIStartup::OnRun(ui::WPARAM, ui::LPARAM)
             break;
 
         case kScan:
-            if (!ScanBus(device, buffer, sheet, indexPage, scanFailure)) {
+            try {
+                if (!ScanBus(device, buffer, sheet, indexPage, scanFailure)) {
+                    fail(kStringNoDevices);
+                    errorDetail = scanFailure;
+                    resumeState = kCloseDevice;
+                } else {
+                    state = kCloseDevice;
+                }
+            } catch (const std::bad_alloc&) {
+                // A bus too large for the memory there is: the pages made so far go first, so
+                // that the report has room, and the run goes on to its clean-up.
+                ReleaseUnshownDevicePages(sheet);
+                sheet.RemovePage(&indexPage);
+                SetLastError(ERROR_NOT_ENOUGH_MEMORY);
                 fail(kStringNoDevices);
-                errorDetail = scanFailure;
                 resumeState = kCloseDevice;
-            } else {
-                state = kCloseDevice;
             }
             break;
 
@@ -211,11 +237,23 @@ ui::LRESULT CPCIStartup::OnRun(ui::WPARAM, ui::LPARAM)
             // After a failed first request the sheet has no page at all; it is not run then.
             if (sheet.GetPageCount() > 0) {
                 ShowWindow(ui::SW_HIDE);
-                sheet.DoModal();
+                bool shown = HasMemoryHeadroom(kSheetMemoryHeadroom);
+                try {
+                    if (shown)
+                        sheet.DoModal();
+                } catch (const std::bad_alloc&) {
+                    shown = false;
+                }
                 ShowWindow(ui::SW_SHOW);
                 UpdateWindow();
                 // Pages the user never opened never had a window to release them.
                 ReleaseUnshownDevicePages(sheet);
+                if (!shown) {
+                    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+                    fail(kStringNotShown);
+                    resumeState = kStop;
+                    break;
+                }
             }
             state = kStop;
             break;

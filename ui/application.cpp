@@ -10,7 +10,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <new>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -129,6 +133,9 @@ void holdStartupMessage(QtMsgType type, const QMessageLogContext& context, const
     std::_Exit(kNoWindowExitStatus);
 }
 
+// What the start needs beyond the moment of the check: Qt's setup, fonts, the first dialog.
+constexpr std::size_t kStartMemoryHeadroom = 32u << 20;
+
 std::string baseName(const std::string& path)
 {
     const std::size_t slash = path.rfind('/');
@@ -155,6 +162,25 @@ int RunApplication(std::vector<std::string> qtArguments)
     qtArgv.push_back(nullptr);
     int qtArgc = static_cast<int>(qtArguments.size());
 
+    // Qt starts threads of its own while the first window is made (the session bus connection of
+    // the accessibility bridge among them) and waits for one forever when it cannot be made, as
+    // under a tight address-space limit. A thread is started here while room for what the start
+    // needs before then is held, so that such a limit ends in a sentence instead.
+    {
+        const std::unique_ptr<char[]> room(new (std::nothrow) char[kStartMemoryHeadroom]);
+        bool started = room != nullptr;
+        try {
+            if (started)
+                std::thread([] {}).join();
+        } catch (const std::system_error&) {
+            started = false;
+        }
+        if (!started) {
+            std::fprintf(stderr, "%s: there is not enough memory to start\n", baseName(qtArguments.front()).c_str());
+            return 1;
+        }
+    }
+
     StartupLog log;
     log.program = baseName(qtArguments.front());
     g_startupLog = &log;
@@ -177,9 +203,16 @@ int RunApplication(std::vector<std::string> qtArguments)
     }
     if (application->name() != nullptr)
         QCoreApplication::setApplicationName(QString::fromUtf8(application->name()));
-    if (application->StartUp() == FALSE)
-        return 0;
-    return QApplication::exec();
+    // The program's own code answers a failed allocation where it can; one that gets this far
+    // still ends the program with a word, not in std::terminate.
+    try {
+        if (application->StartUp() == FALSE)
+            return 0;
+        return QApplication::exec();
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "%s: there is not enough memory to go on\n", log.program.c_str());
+        return 1;
+    }
 }
 
 } // namespace ui
