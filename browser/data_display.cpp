@@ -7,6 +7,24 @@
 
 #include <QAccessible>
 
+#include <optional>
+
+namespace {
+
+// The offset colour for a window colour, worked out once per window colour rather than per line.
+ui::COLORREF offsetColourOn(ui::COLORREF window)
+{
+    static std::optional<ui::COLORREF> lastWindow;
+    static ui::COLORREF lastColour = 0;
+    if (lastWindow != window) {
+        lastColour = browser::OffsetColour(window);
+        lastWindow = window;
+    }
+    return lastColour;
+}
+
+} // namespace
+
 int CDataDisplay::AddValue(std::uint32_t value)
 {
     return AddString(value);
@@ -56,7 +74,7 @@ void CDataDisplay::DrawItem(const ui::DrawItemStruct& item)
 
     const std::string offset = browser::DumpOffsetText(item.itemID);
     // Blue, unless the window colour is too dark to read it on: then a lighter blue.
-    dc.SetTextColor(browser::OffsetColour(ui::GetSysColor(ui::COLOR_WINDOW)));
+    dc.SetTextColor(offsetColourOn(ui::GetSysColor(ui::COLOR_WINDOW)));
     dc.TextOut(m_offsetWidth - dc.GetTextExtent(offset).cx, item.rcItem.top, offset);
 
     dc.SetTextColor(dataColour);
