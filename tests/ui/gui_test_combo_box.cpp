@@ -7,6 +7,7 @@
 #include "ui/dialog.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTest>
@@ -176,6 +177,7 @@ TEST(ComboBox, OnlyAConfirmedChoiceNotifiesTheParentNotTyping)
         ASSERT_NE(field, nullptr);
 
         // Typing an item's text changes nothing but the field.
+        QApplication::setActiveWindow(dialog.widget());
         field->setFocus();
         field->selectAll();
         QTest::keyClicks(field, "Hex Words");
@@ -183,6 +185,13 @@ TEST(ComboBox, OnlyAConfirmedChoiceNotifiesTheParentNotTyping)
         EXPECT_EQ(dialog.edits, 9);
         EXPECT_EQ(dialog.plain.GetCurSel(), 0);
         EXPECT_EQ(dialog.plain.GetCount(), 3);
+        // Nor does leaving the field with the item's text in it.
+        dialog.sizing.SetFocus();
+        EXPECT_FALSE(field->hasFocus());
+        EXPECT_EQ(dialog.choices, 0);
+        EXPECT_EQ(dialog.plain.GetCurSel(), 0);
+        EXPECT_EQ(dialog.plain.GetWindowText(), "Hex Words");
+        field->setFocus();
 
         // A choice in the dropped list, made with the keyboard.
         dialog.plain.ShowDropDown();
