@@ -38,11 +38,12 @@ private:
     void OnSelchangedTree(const ui::NotifyHeader& header, ui::LRESULT* result);
     // Goto is enabled while the selected node belongs to a device.
     void EnableGoto();
-    // Gives every node its explanation, and devices the built-in table does not list today's
-    // name in their label: at once after the page is up, so that opening it never waits for the
-    // system's PCI ID list to be read (index_page_explain.cpp).
+    // Explanations of the nodes, worked out when one is asked for, and today's name in the label
+    // of devices the built-in table does not list, added at once after the page is up so that
+    // opening it never waits for the system's PCI ID list to be read (index_page_explain.cpp).
     void explainTreeSoon();
-    void explainTree();
+    void relabelUnlistedDevices();
+    [[nodiscard]] std::string explainNode(ui::HTREEITEM node) const;
 
     ui::Button m_goto;
     ui::TreeView m_tree;

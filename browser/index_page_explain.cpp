@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The index page's explanations and today's labels, added to the tree once it stands.
+// The index page's explanations and today's labels. Explanations are worked out only for the
+// node asked about, so a tree of thousands of functions keeps no text per node.
 
 #include "browser/index_page.h"
 
@@ -17,8 +18,8 @@ namespace {
 
 const PCIData* devicePage(ui::PropertySheet* sheet, ui::DWORD_PTR index)
 {
-    ui::PropertyPage* page = sheet != nullptr ? sheet->GetPage(static_cast<int>(index)) : nullptr;
-    if (page == nullptr || index == 0 || !page->IsKindOf(&PCIData::runtimeClass))
+    ui::PropertyPage* page = sheet != nullptr && index != 0 ? sheet->GetPage(static_cast<int>(index)) : nullptr;
+    if (page == nullptr || !page->IsKindOf(&PCIData::runtimeClass))
         return nullptr;
     return static_cast<const PCIData*>(page);
 }
@@ -27,6 +28,7 @@ const PCIData* devicePage(ui::PropertySheet* sheet, ui::DWORD_PTR index)
 
 void CIndex::explainTreeSoon()
 {
+    m_tree.SetItemExplainer([this](ui::HTREEITEM node) { return explainNode(node); });
     QWidget* treeWidget = m_tree.widget();
     if (treeWidget == nullptr)
         return;
@@ -35,38 +37,64 @@ void CIndex::explainTreeSoon()
     const ui::TreeView* tree = &m_tree;
     QTimer::singleShot(0, treeWidget, [this, treeWidget, tree] {
         if (ui::Window::FromWidget(treeWidget) == tree)
-            explainTree();
+            relabelUnlistedDevices();
     });
 }
 
-void CIndex::explainTree()
+void CIndex::relabelUnlistedDevices()
+{
+    const browser::SystemIdNames* names = browser::SharedSystemIdNames();
+    if (names == nullptr)
+        return;
+    ui::PropertySheet* sheet = GetSheet();
+    for (ui::HTREEITEM vendor = m_tree.GetRootItem(); vendor != nullptr; vendor = m_tree.GetNextSiblingItem(vendor)) {
+        for (ui::HTREEITEM device = m_tree.GetChildItem(vendor); device != nullptr;
+             device = m_tree.GetNextSiblingItem(device)) {
+            if (const PCIData* page = devicePage(sheet, m_tree.GetItemData(device))) {
+                if (const std::optional<std::string> label = browser::TodaysDeviceLabel(page->m_record, names))
+                    m_tree.SetItemText(device, *label);
+            }
+        }
+    }
+}
+
+std::string CIndex::explainNode(ui::HTREEITEM node) const
 {
     const browser::SystemIdNames* names = browser::SharedSystemIdNames();
     ui::PropertySheet* sheet = GetSheet();
-    for (ui::HTREEITEM vendor = m_tree.GetRootItem(); vendor != nullptr; vendor = m_tree.GetNextSiblingItem(vendor)) {
-        const ui::HTREEITEM identifier = m_tree.GetChildItem(vendor);
-        const ui::HTREEITEM fullName = identifier ? m_tree.GetNextSiblingItem(identifier) : nullptr;
-        std::vector<const cfgsnap::ScanRecord*> records;
-        for (ui::HTREEITEM device = fullName ? m_tree.GetNextSiblingItem(fullName) : nullptr; device != nullptr;
-             device = m_tree.GetNextSiblingItem(device)) {
-            const PCIData* page = devicePage(sheet, m_tree.GetItemData(device));
-            if (page == nullptr)
-                continue;
-            records.push_back(&page->m_record);
-            if (const std::optional<std::string> label = browser::TodaysDeviceLabel(page->m_record, names))
-                m_tree.SetItemText(device, *label);
-            const browser::DeviceNodeExplanations texts = browser::ExplainDeviceNode(page->m_record, names);
-            m_tree.SetItemExplanation(device, texts.node);
-            std::size_t line = 0;
-            for (ui::HTREEITEM detail = m_tree.GetChildItem(device); detail != nullptr && line < texts.details.size();
-                 detail = m_tree.GetNextSiblingItem(detail))
-                m_tree.SetItemExplanation(detail, texts.details[line++]);
-        }
-        const browser::VendorNodeExplanations texts = browser::ExplainVendorNode(records, names);
-        m_tree.SetItemExplanation(vendor, texts.node);
-        if (identifier != nullptr)
-            m_tree.SetItemExplanation(identifier, texts.identifier);
-        if (fullName != nullptr)
-            m_tree.SetItemExplanation(fullName, texts.fullName);
+    const auto position = [this](ui::HTREEITEM parent, ui::HTREEITEM child) {
+        int index = 0;
+        for (ui::HTREEITEM sibling = m_tree.GetChildItem(parent); sibling != nullptr && sibling != child;
+             sibling = m_tree.GetNextSiblingItem(sibling))
+            ++index;
+        return index;
+    };
+
+    const ui::HTREEITEM parent = m_tree.GetParentItem(node);
+    const ui::HTREEITEM grandParent = parent != nullptr ? m_tree.GetParentItem(parent) : nullptr;
+    if (grandParent != nullptr) {
+        // A detail line of a device.
+        const PCIData* page = devicePage(sheet, m_tree.GetItemData(parent));
+        if (page == nullptr)
+            return {};
+        const browser::DeviceNodeExplanations texts = browser::ExplainDeviceNode(page->m_record, names);
+        const auto line = static_cast<std::size_t>(position(parent, node));
+        return line < texts.details.size() ? texts.details[line] : std::string();
     }
+    if (parent != nullptr) {
+        if (const PCIData* page = devicePage(sheet, m_tree.GetItemData(node)))
+            return browser::ExplainDeviceNode(page->m_record, names).node;
+    }
+    // A vendor node or one of its two lines: they speak of the functions filed under it.
+    const ui::HTREEITEM vendor = parent != nullptr ? parent : node;
+    std::vector<const cfgsnap::ScanRecord*> records;
+    for (ui::HTREEITEM device = m_tree.GetChildItem(vendor); device != nullptr;
+         device = m_tree.GetNextSiblingItem(device)) {
+        if (const PCIData* page = devicePage(sheet, m_tree.GetItemData(device)))
+            records.push_back(&page->m_record);
+    }
+    const browser::VendorNodeExplanations texts = browser::ExplainVendorNode(records, names);
+    if (parent == nullptr)
+        return texts.node;
+    return position(vendor, node) == 0 ? texts.identifier : texts.fullName;
 }

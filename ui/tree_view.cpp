@@ -42,7 +42,7 @@ HTREEITEM TreeView::InsertItem(std::string_view text, HTREEITEM parent, HTREEITE
         position = (parentItem ? parentItem->indexOfChild(after) : view->indexOfTopLevelItem(after)) + 1;
     }
     // An item's data reads 0 until it is set, so a new item stores none.
-    auto* item = new QTreeWidgetItem(QStringList{detail::toQtText(text)});
+    auto* item = new detail::TreeWidgetItem(detail::toQtText(text));
     // The tree owns its items.
     if (parentItem)
         parentItem->insertChild(position, item);
@@ -99,23 +99,17 @@ BOOL TreeView::SetItemText(HTREEITEM handle, std::string_view text)
     return TRUE;
 }
 
-BOOL TreeView::SetItemExplanation(HTREEITEM handle, std::string_view text)
+void TreeView::SetItemExplainer(std::function<std::string(HTREEITEM item)> explainer)
 {
-    auto* view = tree(widget());
-    QTreeWidgetItem* item = view ? view->item(handle) : nullptr;
-    if (item == nullptr)
-        return FALSE;
-    const QString explanation = detail::toQtText(text);
-    item->setToolTip(0, explanation);
-    item->setData(0, Qt::AccessibleDescriptionRole, explanation);
-    return TRUE;
+    if (auto* view = tree(widget()))
+        view->setExplainer(std::move(explainer));
 }
 
 std::string TreeView::GetItemExplanation(HTREEITEM handle) const
 {
     auto* view = tree(widget());
     QTreeWidgetItem* item = view ? view->item(handle) : nullptr;
-    return item ? detail::fromQtText(item->toolTip(0)) : std::string();
+    return item ? detail::fromQtText(item->data(0, Qt::ToolTipRole).toString()) : std::string();
 }
 
 DWORD_PTR TreeView::GetItemData(HTREEITEM handle) const

@@ -7,6 +7,7 @@
 #include "ui/window.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -58,8 +59,10 @@ public:
 
     [[nodiscard]] std::string GetItemText(HTREEITEM item) const;
     BOOL SetItemText(HTREEITEM item, std::string_view text);
-    // What the item means: its tooltip, and its description for assistive technology.
-    BOOL SetItemExplanation(HTREEITEM item, std::string_view text);
+    // What each item means, as its tooltip and as its description for assistive technology:
+    // `explainer` is asked when one of them is wanted, so nothing is kept per item. An empty
+    // answer gives the item none.
+    void SetItemExplainer(std::function<std::string(HTREEITEM item)> explainer);
     [[nodiscard]] std::string GetItemExplanation(HTREEITEM item) const;
     [[nodiscard]] DWORD_PTR GetItemData(HTREEITEM item) const;
     BOOL SetItemData(HTREEITEM item, DWORD_PTR data);

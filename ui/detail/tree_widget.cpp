@@ -1,5 +1,7 @@
 #include "ui/detail/tree_widget.h"
 
+#include "ui/detail/widget_text.h"
+
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -8,6 +10,25 @@
 #include <vector>
 
 namespace ui::detail {
+
+QVariant TreeWidgetItem::data(int column, int role) const
+{
+    if (column == 0 && (role == Qt::ToolTipRole || role == Qt::AccessibleDescriptionRole)) {
+        if (const auto* tree = dynamic_cast<const TreeWidget*>(treeWidget())) {
+            const std::string explanation = tree->explain(this);
+            if (!explanation.empty())
+                return toQtText(explanation);
+        }
+    }
+    return QTreeWidgetItem::data(column, role);
+}
+
+std::string TreeWidget::explain(const QTreeWidgetItem* item) const
+{
+    if (!m_explainer || !m_items.contains(const_cast<QTreeWidgetItem*>(item)))
+        return {};
+    return m_explainer(handle(const_cast<QTreeWidgetItem*>(item)));
+}
 
 TreeWidget::TreeWidget(QWidget* parent, bool lines, bool linesAtRoot, bool buttons)
     : QTreeWidget(parent), m_lines(lines), m_buttons(buttons)

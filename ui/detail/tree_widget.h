@@ -12,14 +12,26 @@
 
 namespace ui::detail {
 
+// An item whose tooltip and description for assistive technology its tree's explainer gives
+// when they are asked for.
+class TreeWidgetItem : public QTreeWidgetItem {
+public:
+    explicit TreeWidgetItem(const QString& text) : QTreeWidgetItem(QStringList{text}) {}
+    [[nodiscard]] QVariant data(int column, int role) const override;
+};
+
 class TreeWidget : public QTreeWidget {
 public:
     using Sink = std::function<void(TreeNotify& notify)>;
+    using Explainer = std::function<std::string(HTREEITEM item)>;
 
     // `lines`: dotted lines join each item to its parent and its siblings (at the root level too
     // with `linesAtRoot`); `buttons`: a box with + or - beside each item that has children.
     TreeWidget(QWidget* parent, bool lines, bool linesAtRoot, bool buttons);
     void setSink(Sink sink) { m_sink = std::move(sink); }
+    void setExplainer(Explainer explainer) { m_explainer = std::move(explainer); }
+    // The explainer's text for `item`, empty without one.
+    [[nodiscard]] std::string explain(const QTreeWidgetItem* item) const;
 
     [[nodiscard]] static HTREEITEM handle(QTreeWidgetItem* item) { return reinterpret_cast<HTREEITEM>(item); }
     // The item behind a handle, or nullptr for a handle that names no item of this tree.
@@ -35,6 +47,7 @@ protected:
 
 private:
     Sink m_sink;
+    Explainer m_explainer;
     // The items alive, to tell a handle from a stale one. A tree of a large bus holds tens of
     // thousands; Qt's set keeps them in blocks rather than one allocation each.
     QSet<QTreeWidgetItem*> m_items;
