@@ -22,4 +22,19 @@ template <typename... Args> [[nodiscard]] std::string FormatText(const std::stri
     return text;
 }
 
+// `format` with each "%d" made "%u": the texts name bus numbers "%d", but a bus number is an
+// unsigned 32-bit value, and from 2^31 up it would read as negative.
+[[nodiscard]] inline std::string UnsignedConversions(std::string format)
+{
+    for (std::size_t at = format.find("%d"); at != std::string::npos; at = format.find("%d", at + 2)) {
+        // "%%d" is a percent sign and a letter.
+        std::size_t percents = 0;
+        while (percents < at && format[at - 1 - percents] == '%')
+            ++percents;
+        if (percents % 2 == 0)
+            format[at + 1] = 'u';
+    }
+    return format;
+}
+
 } // namespace browser

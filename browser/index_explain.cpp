@@ -40,9 +40,8 @@ bool builtInDevice(const cfgsnap::ScanRecord& record)
 
 std::string pageTitle(const cfgsnap::ScanRecord& record)
 {
-    return FormatText("%d:%d:%d", static_cast<int>(record.busNumber),
-                      static_cast<int>(cfgsnap::DeviceNumber(record.slotNumber)),
-                      static_cast<int>(cfgsnap::FunctionNumber(record.slotNumber)));
+    return FormatText("%u:%u:%u", record.busNumber, cfgsnap::DeviceNumber(record.slotNumber),
+                      cfgsnap::FunctionNumber(record.slotNumber));
 }
 
 } // namespace

@@ -49,9 +49,9 @@ DeviceNodeTexts DeviceTexts(const cfgsnap::ScanRecord& record)
     else
         texts.label = FormatText("%04x", deviceId);
 
-    texts.details.push_back(FormatText(tableString(118), static_cast<int>(record.busNumber),
-                                       static_cast<int>(cfgsnap::DeviceNumber(record.slotNumber)),
-                                       static_cast<int>(cfgsnap::FunctionNumber(record.slotNumber))));
+    texts.details.push_back(FormatText(UnsignedConversions(tableString(118)), record.busNumber,
+                                       cfgsnap::DeviceNumber(record.slotNumber),
+                                       cfgsnap::FunctionNumber(record.slotNumber)));
     texts.details.push_back(FormatText(tableString(119), deviceId));
     if (!chipName.empty() && chipName != texts.label)
         texts.details.push_back(FormatText(tableString(120), chipName.c_str()));

@@ -58,9 +58,8 @@ void ClearDeviceSpecificBytes(cfgsnap::ScanRecord& record)
 // The tab title of a function: bus, device and function numbers in decimal.
 std::string PageCaption(const cfgsnap::ScanRecord& record)
 {
-    return browser::FormatText("%d:%d:%d", static_cast<int>(record.busNumber),
-                               static_cast<int>(cfgsnap::DeviceNumber(record.slotNumber)),
-                               static_cast<int>(cfgsnap::FunctionNumber(record.slotNumber)));
+    return browser::FormatText("%u:%u:%u", record.busNumber, cfgsnap::DeviceNumber(record.slotNumber),
+                               cfgsnap::FunctionNumber(record.slotNumber));
 }
 
 // The driver's words for a failed first request (which line of a saved bus is wrong, say); empty

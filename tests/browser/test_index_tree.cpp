@@ -138,6 +138,13 @@ TEST(IndexTree, DeviceLabelsAndLines)
         {makeRecord(0x1023, 0x9750, 1, 0xE4), "9750", {"Bus:Device:Function 1:4:7", "Device ID 0x9750"}},
         {makeRecord(0x8086, 0x00AB), "00ab", {"Bus:Device:Function 0:0:0", "Device ID 0x00ab"}},
         {makeRecord(0xBEEF, 0xC0DE, 258, 0xFFFFFF1F), "c0de", {"Bus:Device:Function 258:31:0", "Device ID 0xc0de"}},
+        // Bus numbers are unsigned: a driver may return them from 2^31 up.
+        {makeRecord(0xBEEF, 0xC0DE, 0x80000000u, 0x21),
+         "c0de",
+         {"Bus:Device:Function 2147483648:1:1", "Device ID 0xc0de"}},
+        {makeRecord(0xBEEF, 0xC0DE, 0xFFFFFFFFu, 0),
+         "c0de",
+         {"Bus:Device:Function 4294967295:0:0", "Device ID 0xc0de"}},
     };
     for (const Case& c : cases) {
         const browser::DeviceNodeTexts texts = browser::DeviceTexts(c.record);
