@@ -7,32 +7,57 @@
 namespace app {
 namespace {
 
+enum class Value {
+    None,     // a flag
+    Separate, // -option value
+    Attached, // -option=value
+    Either,   // either form
+};
+
 struct QtOption {
     std::string_view name; // without its leading dash
-    bool takesValue;
+    Value value;
 };
 
-// The options that QGuiApplication and QApplication take from the command line (Qt 6 on X11 and
-// Wayland). Qt accepts each with one dash or two; those with a value also as name=value.
+// The options that QCoreApplication, QGuiApplication, QApplication and the X11 platform take
+// from the command line in Qt 6, in the forms Qt reads them; Qt takes each with one dash or two.
 constexpr std::array kQtOptions{
-    QtOption{"platform", true},        QtOption{"platformpluginpath", true},
-    QtOption{"platformtheme", true},   QtOption{"plugin", true},
-    QtOption{"qwindowgeometry", true}, QtOption{"qwindowicon", true},
-    QtOption{"qwindowtitle", true},    QtOption{"session", true},
-    QtOption{"display", true},         QtOption{"geometry", true},
-    QtOption{"style", true},           QtOption{"stylesheet", true},
-    QtOption{"qmljsdebugger", true},   QtOption{"reverse", false},
-    QtOption{"widgetcount", false},
+    QtOption{"platform", Value::Separate},
+    QtOption{"platformpluginpath", Value::Separate},
+    QtOption{"platformtheme", Value::Separate},
+    QtOption{"plugin", Value::Separate},
+    QtOption{"qwindowgeometry", Value::Separate},
+    QtOption{"qwindowicon", Value::Separate},
+    QtOption{"qwindowtitle", Value::Separate},
+    QtOption{"session", Value::Separate},
+    QtOption{"display", Value::Separate},
+    QtOption{"geometry", Value::Separate},
+    QtOption{"name", Value::Separate},
+    QtOption{"visual", Value::Separate},
+    QtOption{"style", Value::Either},
+    QtOption{"stylesheet", Value::Either},
+    QtOption{"qmljsdebugger", Value::Attached},
+    QtOption{"reverse", Value::None},
+    QtOption{"widgetcount", Value::None},
+    QtOption{"nograb", Value::None},
+    QtOption{"dograb", Value::None},
 };
 
-const QtOption* findQtOption(std::string_view name, bool& valueAttached)
+// The option `name` stands for, and whether it still needs the next argument as its value.
+const QtOption* findQtOption(std::string_view name, bool& needsNext)
 {
     const std::size_t equals = name.find('=');
-    valueAttached = equals != std::string_view::npos;
+    const bool attached = equals != std::string_view::npos;
     const std::string_view bare = name.substr(0, equals);
     for (const QtOption& option : kQtOptions) {
-        if (option.name == bare && (option.takesValue || !valueAttached))
-            return &option;
+        if (option.name != bare)
+            continue;
+        const bool fits = attached ? (option.value == Value::Attached || option.value == Value::Either)
+                                   : option.value != Value::Attached;
+        if (!fits)
+            return nullptr;
+        needsNext = !attached && (option.value == Value::Separate || option.value == Value::Either);
+        return &option;
     }
     return nullptr;
 }
@@ -73,12 +98,11 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments)
             return line;
         }
         const std::string_view name = std::string_view(argument).substr(argument.starts_with("--") ? 2 : 1);
-        bool valueAttached = false;
-        const QtOption* option = findQtOption(name, valueAttached);
-        if (option == nullptr)
+        bool needsNext = false;
+        if (findQtOption(name, needsNext) == nullptr)
             return refuse(std::move(line), "unknown option '" + argument + "'");
         line.qtArguments.push_back(argument);
-        if (option->takesValue && !valueAttached) {
+        if (needsNext) {
             if (i + 1 >= arguments.size())
                 return refuse(std::move(line), "option '" + argument + "' needs a value");
             line.qtArguments.push_back(arguments[++i]);
