@@ -61,15 +61,24 @@ QString SheetTabBar::tabText(int index) const
     return m_texts[static_cast<std::size_t>(index)];
 }
 
+SheetTabBar::Measure::Measure(const SheetTabBar& bar) : m_bar(bar), m_metrics(bar.fontMetrics())
+{
+    // One style option serves every tab: only the text differs.
+    m_option.initFrom(&bar);
+    m_option.shape = QTabBar::RoundedNorth;
+    m_space = bar.style()->pixelMetric(QStyle::PM_TabBarTabHSpace, &m_option, &bar);
+}
+
+int SheetTabBar::Measure::operator()(const QString& text)
+{
+    m_option.text = text;
+    const QSize content(m_metrics.size(Qt::TextShowMnemonic, text).width() + m_space, m_bar.m_tabHeight);
+    return m_bar.style()->sizeFromContents(QStyle::CT_TabBarTab, &m_option, content, &m_bar).width();
+}
+
 int SheetTabBar::measure(const QString& text) const
 {
-    QStyleOptionTab option;
-    option.initFrom(this);
-    option.shape = QTabBar::RoundedNorth;
-    option.text = text;
-    const int space = style()->pixelMetric(QStyle::PM_TabBarTabHSpace, &option, this);
-    const QSize content(fontMetrics().size(Qt::TextShowMnemonic, text).width() + space, m_tabHeight);
-    return style()->sizeFromContents(QStyle::CT_TabBarTab, &option, content, this).width();
+    return Measure(*this)(text);
 }
 
 void SheetTabBar::remeasure()
@@ -82,6 +91,7 @@ void SheetTabBar::remeasure()
     m_tabHeight = 0;
     m_tabHeight = style()->sizeFromContents(QStyle::CT_TabBarTab, &option, content, this).height();
     m_row.clear();
+    Measure measure(*this);
     for (const QString& text : m_texts)
         m_row.append(measure(text));
     layoutArrows();
@@ -103,6 +113,7 @@ void SheetTabBar::addTab(const QString& text)
 void SheetTabBar::addTabs(const std::vector<QString>& texts)
 {
     m_texts.reserve(m_texts.size() + texts.size());
+    Measure measure(*this);
     for (const QString& text : texts) {
         m_texts.push_back(text);
         m_row.append(measure(text));

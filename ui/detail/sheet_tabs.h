@@ -14,8 +14,10 @@
 
 #include "ui/detail/sheet_tabs_layout.h"
 
+#include <QFontMetrics>
 #include <QPointer>
 #include <QString>
+#include <QStyleOptionTab>
 #include <QWidget>
 
 #include <functional>
@@ -68,6 +70,18 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    // Measures tabs for the strip's font and style as they are when it is made.
+    class Measure {
+    public:
+        explicit Measure(const SheetTabBar& bar);
+        int operator()(const QString& text);
+
+    private:
+        const SheetTabBar& m_bar;
+        QFontMetrics m_metrics;
+        QStyleOptionTab m_option;
+        int m_space = 0;
+    };
     [[nodiscard]] int measure(const QString& text) const;
     void remeasure();
     // The width of the strip that shows tabs: all of it, less the arrows while they are shown.
