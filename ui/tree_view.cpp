@@ -66,20 +66,53 @@ HTREEITEM TreeView::GetNextItem(HTREEITEM handle, UINT code) const
     if (item == nullptr)
         return nullptr;
     QTreeWidgetItem* parent = item->parent();
-    const int index = parent ? parent->indexOfChild(item) : view->indexOfTopLevelItem(item);
+    const int index = code == TVGN_NEXT || code == TVGN_PREVIOUS ? positionOf(*view, parent, item) : -1;
     const auto sibling = [&](int at) { return parent ? parent->child(at) : view->topLevelItem(at); };
+    const auto step = [&](int at) {
+        QTreeWidgetItem* found = at >= 0 ? sibling(at) : nullptr;
+        if (found != nullptr)
+            rememberPosition(found, at);
+        return result(found);
+    };
     switch (code) {
     case TVGN_CHILD:
+        if (item->child(0) != nullptr)
+            rememberPosition(item->child(0), 0);
         return result(item->child(0));
     case TVGN_NEXT:
-        return result(sibling(index + 1));
+        return step(index + 1);
     case TVGN_PREVIOUS:
-        return index > 0 ? result(sibling(index - 1)) : nullptr;
+        return index > 0 ? step(index - 1) : nullptr;
     case TVGN_PARENT:
         return result(parent);
     default:
         return nullptr;
     }
+}
+
+int TreeView::positionOf(const QTreeWidget& view, const QTreeWidgetItem* parent, const QTreeWidgetItem* item) const
+{
+    const auto at = [&](int index) { return parent ? parent->child(index) : view.topLevelItem(index); };
+    // A remembered position counts only while the item is still found there.
+    for (const Position& known : m_positions) {
+        if (known.item == item && known.index >= 0 && at(known.index) == item)
+            return known.index;
+    }
+    const int index = parent ? parent->indexOfChild(const_cast<QTreeWidgetItem*>(item))
+                             : view.indexOfTopLevelItem(const_cast<QTreeWidgetItem*>(item));
+    rememberPosition(item, index);
+    return index;
+}
+
+void TreeView::rememberPosition(const QTreeWidgetItem* item, int position) const
+{
+    // One position per level, so that a walk along a level and walks below it do not push
+    // each other out.
+    std::size_t depth = 0;
+    for (const QTreeWidgetItem* above = item->parent(); above != nullptr && depth + 1 < m_positions.size();
+         above = above->parent())
+        ++depth;
+    m_positions[depth] = {item, position};
 }
 
 std::string TreeView::GetItemText(HTREEITEM handle) const

@@ -6,10 +6,14 @@
 
 #include "ui/window.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
+
+class QTreeWidget;
+class QTreeWidgetItem;
 
 namespace ui {
 
@@ -74,6 +78,21 @@ public:
 
 protected:
     [[nodiscard]] bool canAttach(const QWidget& widget) const override;
+
+private:
+    // An item's position among its siblings. Qt finds it by searching the parent's children, so
+    // a walk along thousands of siblings would cost the square of their number; the positions
+    // last found are tried first, and a walk costs O(1) a step.
+    [[nodiscard]] int positionOf(const QTreeWidget& view, const QTreeWidgetItem* parent,
+                                 const QTreeWidgetItem* item) const;
+    void rememberPosition(const QTreeWidgetItem* item, int position) const;
+
+    struct Position {
+        const QTreeWidgetItem* item = nullptr;
+        int index = -1;
+    };
+    // The last position found on each of the first levels (vendors, devices, their lines).
+    mutable std::array<Position, 4> m_positions{};
 };
 
 } // namespace ui

@@ -131,6 +131,47 @@ TEST(TreeView, SelectionChangesNotifyTheParentWithOldAndNewItem)
     });
 }
 
+TEST(TreeView, WalksAlongSiblingsStayRightAsItemsComeAndGo)
+{
+    withIndexPage([](IndexPage& page) {
+        ui::TreeView& tree = page.tree;
+        const ui::HTREEITEM vendor = tree.InsertItem("Intel");
+        std::vector<ui::HTREEITEM> devices;
+        for (int i = 0; i < 50; ++i) {
+            devices.push_back(tree.InsertItem("device " + std::to_string(i), vendor));
+            tree.InsertItem("line a", devices.back());
+            tree.InsertItem("line b", devices.back());
+        }
+        // Walks at two levels interleaved, as a pass over every node makes them.
+        std::vector<ui::HTREEITEM> walked;
+        for (ui::HTREEITEM device = tree.GetChildItem(vendor); device != nullptr;
+             device = tree.GetNextSiblingItem(device)) {
+            walked.push_back(device);
+            int lines = 0;
+            for (ui::HTREEITEM line = tree.GetChildItem(device); line != nullptr; line = tree.GetNextSiblingItem(line))
+                ++lines;
+            EXPECT_EQ(lines, 2);
+        }
+        EXPECT_EQ(walked, devices);
+        EXPECT_EQ(tree.GetNextItem(devices[10], ui::TVGN_PREVIOUS), devices[9]);
+
+        // An item put in front moves every position after it; the next step still finds the
+        // item's true neighbour.
+        const ui::HTREEITEM first = tree.InsertItem("first", vendor, ui::TVI_FIRST);
+        EXPECT_EQ(tree.GetNextSiblingItem(devices[20]), devices[21]);
+        EXPECT_EQ(tree.GetNextItem(devices[0], ui::TVGN_PREVIOUS), first);
+        EXPECT_EQ(tree.GetNextSiblingItem(devices[49]), nullptr);
+
+        // New items made after the old ones went are walked from their own positions.
+        tree.DeleteAllItems();
+        const ui::HTREEITEM a = tree.InsertItem("a");
+        const ui::HTREEITEM b = tree.InsertItem("b");
+        EXPECT_EQ(tree.GetNextSiblingItem(a), b);
+        EXPECT_EQ(tree.GetNextSiblingItem(b), nullptr);
+        EXPECT_EQ(tree.GetNextItem(b, ui::TVGN_PREVIOUS), a);
+    });
+}
+
 TEST(TreeView, AScreenReaderReadsTheItemsTexts)
 {
     withIndexPage([](IndexPage& page) {
