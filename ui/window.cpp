@@ -11,6 +11,7 @@ namespace ui {
 namespace {
 
 constexpr const char* kWindowProperty = "ui_windowObject";
+constexpr const char* kIdProperty = "ui_controlId";
 
 } // namespace
 
@@ -41,8 +42,8 @@ bool Window::attach(QWidget* widget, int id)
     if (Window* previous = FromWidget(widget))
         previous->detach();
     m_widget = widget;
-    m_id = id;
     widget->setProperty(kWindowProperty, QVariant::fromValue(static_cast<void*>(this)));
+    widget->setProperty(kIdProperty, id);
     attached();
     return true;
 }
@@ -52,9 +53,17 @@ void Window::detach()
     if (m_widget.isNull())
         return;
     detaching();
-    if (FromWidget(m_widget) == this)
+    // A widget taken over by another object keeps that object's binding.
+    if (FromWidget(m_widget) == this) {
         m_widget->setProperty(kWindowProperty, QVariant());
+        m_widget->setProperty(kIdProperty, QVariant());
+    }
     m_widget = nullptr;
+}
+
+int Window::GetDlgCtrlID() const
+{
+    return m_widget.isNull() ? 0 : m_widget->property(kIdProperty).toInt();
 }
 
 Window* Window::FromWidget(const QWidget* widget)

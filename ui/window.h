@@ -28,7 +28,8 @@ public:
     // The widget this object stands for, or nullptr while it has no window.
     [[nodiscard]] QWidget* widget() const { return m_widget.data(); }
     [[nodiscard]] bool hasWindow() const { return !m_widget.isNull(); }
-    [[nodiscard]] int GetDlgCtrlID() const { return m_id; }
+    // The control's id in its dialog (0 for a dialog itself, and while there is no window).
+    [[nodiscard]] int GetDlgCtrlID() const;
 
     // Texts are UTF-8. A multi-line edit separates its lines with "\r\n" both ways.
     [[nodiscard]] std::string GetWindowText() const;
@@ -100,8 +101,9 @@ private:
     void detach();
     bool handleReflected(int code) { return m_reflected.dispatchCommand<Window>(*this, 0, code); }
 
+    // A page holds dozens of control objects and a large bus thousands of pages, so an object
+    // keeps no more than this; its id is kept with its window.
     QPointer<QWidget> m_widget;
-    int m_id = 0;
     MessageMap m_reflected;
 };
 
