@@ -28,7 +28,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Notes when the browser sheet's window is shown, and closes it again at once.
+constexpr int kSettleMs = 200;
+
+// Notes when the browser sheet's window is shown, and closes it again soon after.
 class SheetShownFilter : public QObject {
 public:
     Clock::time_point shownAt;
@@ -44,8 +46,12 @@ protected:
                 if (auto* sheet = dynamic_cast<CSlotweaveDlg*>(ui::Window::FromWidget(widget))) {
                     shownAt = Clock::now();
                     shown = true;
-                    peakKiB = startupbench::PeakResidentKiB().value_or(0);
-                    QTimer::singleShot(0, widget, [sheet] { sheet->EndDialog(ui::IDOK); });
+                    // The peak is taken once what the opening left to the event loop (the
+                    // explanations filled in after the sheet is shown) has run.
+                    QTimer::singleShot(kSettleMs, widget, [this, sheet] {
+                        peakKiB = startupbench::PeakResidentKiB().value_or(0);
+                        sheet->EndDialog(ui::IDOK);
+                    });
                 }
             }
         }

@@ -30,6 +30,7 @@ using Clock = std::chrono::steady_clock;
 constexpr int kStringCaption = 102;
 constexpr int kTreeId = 1040;
 constexpr int kGotoId = 1042;
+constexpr int kSettleMs = 200;
 
 // The functions the saved-bus generator writes: two per device, 32 devices per bus.
 cfgsnap::ScanRecord recordOf(std::size_t i)
@@ -71,7 +72,9 @@ void runSheet(std::size_t functions, const std::function<void(CSlotweaveDlg&)>& 
         sheet.AddPage(page);
     }
     QObject context;
-    QTimer::singleShot(0, &context, [&] {
+    // Late enough for what the opening left to its event loop (explanations filled in after the
+    // sheet is shown) to have run: that is not the operation measured.
+    QTimer::singleShot(kSettleMs, &context, [&] {
         whileUp(sheet);
         if (sheet.hasWindow())
             sheet.EndDialog(ui::IDOK);
@@ -89,6 +92,13 @@ void settle(QWidget& window)
     QCoreApplication::sendEvent(&window, &frame);
 }
 
+// Lets the work that opening the sheet left for later run before anything is timed.
+void drain(QWidget& window)
+{
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 500);
+    settle(window);
+}
+
 // Runs `operation` and everything it causes up to the next painted frame; its time in seconds.
 double timed(QWidget& window, const std::function<void()>& operation)
 {
@@ -101,7 +111,7 @@ double timed(QWidget& window, const std::function<void()>& operation)
 void BM_SwitchToLastTabAndBack(benchmark::State& state)
 {
     runSheet(static_cast<std::size_t>(state.range(0)), [&](CSlotweaveDlg& sheet) {
-        settle(*sheet.widget());
+        drain(*sheet.widget());
         const int last = sheet.GetPageCount() - 1;
         for (auto _ : state) {
             state.SetIterationTime(timed(*sheet.widget(), [&] {
@@ -128,7 +138,7 @@ void BM_GotoUnopenedPage(benchmark::State& state)
         for (ui::HTREEITEM item = tree->GetChildItem(tree->GetRootItem()); item != nullptr;
              item = tree->GetNextSiblingItem(item))
             devices.push_back(item);
-        settle(*sheet.widget());
+        drain(*sheet.widget());
         // From the end of the bus backwards, so that each page is opened for the first time.
         auto next = devices.rbegin();
         for (auto _ : state) {
@@ -157,7 +167,7 @@ void BM_ScrollArrowStep(benchmark::State& state)
             state.SkipWithError("the tab strip shows no scroll arrow");
             return;
         }
-        settle(*sheet.widget());
+        drain(*sheet.widget());
         for (auto _ : state)
             state.SetIterationTime(timed(*sheet.widget(), [&] { right->click(); }));
     });
@@ -182,11 +192,11 @@ void BM_CloseSheet(benchmark::State& state)
                 sheet.AddPage(page);
             }
             QObject context;
-            QTimer::singleShot(0, &context, [&] {
+            QTimer::singleShot(kSettleMs, &context, [&] {
                 for (const int page : {1, static_cast<int>(functions) / 2, static_cast<int>(functions)})
                     sheet.SetActivePage(page);
                 sheet.SetActivePage(0);
-                settle(*sheet.widget());
+                drain(*sheet.widget());
                 clicked = Clock::now();
                 qobject_cast<QAbstractButton*>(sheet.GetDlgItem(ui::IDOK)->widget())->click();
             });
