@@ -5,8 +5,9 @@
 #
 #   scripts/screenshots.sh [DUMP-FILE]
 #
-# Without DUMP-FILE the pictures show this machine's bus (run as root for the whole
-# configuration space). SLOTWEAVE_DISPLAY=:N picks the X display to use; by default Xvfb
+# Without DUMP-FILE the pictures show this machine's bus, saved with lspci first (run as root
+# for the whole configuration space): the browser's caption then names the file, which tells
+# its window from the startup dialog's. SLOTWEAVE_DISPLAY=:N picks the X display to use; by default Xvfb
 # chooses a free one. Needs Xvfb, xdotool and ImageMagick's import.
 set -euo pipefail
 repo="$(cd "$(dirname "$0")/.." && pwd)"
@@ -47,15 +48,17 @@ export DISPLAY="$display"
 # pictures hold the windows' contents without a frame.
 export XDG_CONFIG_HOME="$work/config" HOME="$work"
 unset QT_QPA_PLATFORM
-args=()
-[ -n "$dump" ] && args+=("$dump")
-"$repo/build/default/bin/slotweave" "${args[@]}" >"$work/slotweave.log" 2>&1 &
+if [ -z "$dump" ]; then
+    dump="$work/this-machine.txt"
+    lspci -D -xxxx >"$dump" 2>/dev/null || lspci -D -xxx >"$dump"
+fi
+"$repo/build/default/bin/slotweave" "$dump" >"$work/slotweave.log" 2>&1 &
 pids+=($!)
 
-# Waits up to 20 s for a visible window whose name matches $1 and prints its id.
+# Waits up to 20 s for a visible window whose name is $1 and prints its id.
 window() {
     for _ in $(seq 200); do
-        if id="$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1)" && [ -n "$id" ]; then
+        if id="$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1)" && [ -n "$id" ]; then
             echo "$id"
             return 0
         fi
@@ -66,10 +69,10 @@ window() {
     return 1
 }
 
-sheet="$(window '^Slotweave( - .*)?$')"
+sheet="$(window "Slotweave - $(basename "$dump")")"
 sleep 1
 # The first device page: Ctrl+Tab from the index page.
-xdotool windowfocus --sync "$sheet"
+xdotool windowfocus "$sheet" 2>/dev/null || true
 xdotool mousemove --window "$sheet" 40 70 click 1
 xdotool key --window "$sheet" ctrl+Tab
 sleep 1
@@ -77,10 +80,8 @@ import -window "$sheet" "$repo/docs/device-page.png"
 
 # Closing the browser ends the run; the startup dialog then says that processing is complete.
 xdotool key --window "$sheet" alt+c
-sleep 2
-startup="$(window '^Slotweave$')"
-xdotool windowfocus --sync "$startup" || true
-sleep 0.5
+startup="$(window Slotweave)"
+sleep 1
 import -window "$startup" "$repo/docs/startup-dialog.png"
-xdotool key --window "$startup" alt+x || true
+xdotool key --window "$startup" alt+x 2>/dev/null || true
 echo "docs/device-page.png docs/startup-dialog.png"
