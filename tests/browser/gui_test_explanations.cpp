@@ -210,6 +210,18 @@ TEST(Explanations, EveryIndexNodeExplainsItselfAndUnlistedDevicesGetTodaysName)
             EXPECT_EQ(item->data(0, Qt::AccessibleDescriptionRole).toString().toStdString(), explanation);
         }
         ASSERT_NE(view, nullptr);
+        // What a screen reader reads of the first vendor node.
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(view);
+        ASSERT_NE(face, nullptr);
+        // The tree's interface counts its header's cell first, hidden or not.
+        QAccessibleInterface* first = nullptr;
+        for (int i = 0; i < face->childCount() && first == nullptr; ++i) {
+            QAccessibleInterface* cell = face->child(i);
+            if (cell != nullptr && cell->text(QAccessible::Name) == QStringLiteral("Intel"))
+                first = cell;
+        }
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(first->text(QAccessible::Description).toStdString(), tree.GetItemExplanation(tree.GetRootItem()));
         // Only the labels of devices the built-in table lacks change, and only where the list
         // has a name: the host bridge and the balloon, not the block device.
         const std::vector<std::string> after = treeTexts(tree);
