@@ -159,6 +159,28 @@ TEST_F(InstallTree, DesktopEntryStartsTheProgramInItsDriversFolder)
     EXPECT_NE(entry.find("Keywords=PCI;hardware;"), std::string::npos);
 }
 
+TEST_F(InstallTree, MetainfoShowsTheScreenshotsTheRepositoryMakesAndARelease)
+{
+    const std::string metainfo = readFile(m_prefix.path() / "share/metainfo" / (std::string(kAppId) + ".metainfo.xml"));
+    std::vector<std::string> images;
+    for (std::size_t at = metainfo.find("<image"); at != std::string::npos; at = metainfo.find("<image", at + 1)) {
+        const std::size_t open = metainfo.find('>', at);
+        const std::size_t close = metainfo.find("</image>", open);
+        ASSERT_NE(close, std::string::npos);
+        images.push_back(metainfo.substr(open + 1, close - open - 1));
+    }
+    // scripts/screenshots.sh writes these.
+    ASSERT_EQ(images.size(), 2u);
+    for (const std::string& image : images) {
+        EXPECT_TRUE(image.starts_with("https://")) << image;
+        const std::string name = image.substr(image.rfind('/') + 1);
+        EXPECT_TRUE(fs::exists(fs::path(SLOTWEAVE_SOURCE_DIR) / "docs" / name)) << name;
+    }
+    EXPECT_NE(metainfo.find("<release version=\"" SLOTWEAVE_VERSION "\""), std::string::npos);
+    EXPECT_NE(metainfo.find("<launchable type=\"desktop-id\">org.orvane.Slotweave.desktop</launchable>"),
+              std::string::npos);
+}
+
 TEST_F(InstallTree, ManualPageCoversTheCommandLineTheDriverTheSettingsAndTheExitStatus)
 {
     ChildOptions unzip;
