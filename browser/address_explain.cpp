@@ -271,6 +271,10 @@ std::string otherLayout(const cfgsnap::ScanRecord& record, const FieldPlace& fie
             FormatText("The type-0 name does not fit: in this header's layout (%s) these bytes hold", layoutName));
     text += '\n';
     text += lines;
+    if (HeaderLayout(record) == 1) {
+        for (const std::string& meaning : BridgeMeanings(record, field.offset, field.offset + width))
+            AddLine(text, meaning);
+    }
     return text;
 }
 

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace browser::explain {
 
@@ -55,5 +56,10 @@ struct FieldPlace {
 // When the header's layout is a bridge's and `field` is not what its type-0 name says there:
 // what its bytes hold in that layout. Empty when the name fits.
 [[nodiscard]] std::string ExplainOtherLayout(const cfgsnap::ScanRecord& record, const FieldPlace& field);
+
+// What a PCI-to-PCI bridge's registers in the bytes [from, to) of its header mean: the buses
+// behind it, its address windows, its Bridge Control bits. One line each, in that order.
+[[nodiscard]] std::vector<std::string> BridgeMeanings(const cfgsnap::ScanRecord& record, std::size_t from,
+                                                      std::size_t to);
 
 } // namespace browser::explain

@@ -98,14 +98,25 @@ INSTANTIATE_TEST_SUITE_P(
                   1015,
                   {"Base Address 2 (offset 0x18): 0x40050100", "does not fit",
                    "Secondary Latency Timer (offset 0x1b): 0x40", "Subordinate Bus Number (offset 0x1a): 0x05",
-                   "Secondary Bus Number (offset 0x19): 0x01", "Primary Bus Number (offset 0x18): 0x00"},
+                   "Secondary Bus Number (offset 0x19): 0x01", "Primary Bus Number (offset 0x18): 0x00",
+                   "Bus numbers: the bridge sits on bus 0; buses 1 to 5 lie behind it."},
                   {"Size"}},
-        FieldCase{
-            kBridge,
-            1016,
-            {"Secondary Status (offset 0x1e): 0x2200", "I/O Limit (offset 0x1d): 0xf0", "I/O Base (offset 0x1c): 0xe0"},
-            {}},
-        FieldCase{kBridge, 1024, {"Min_Gnt", "Bridge Control (offset 0x3e): 0x0002"}, {"burst"}},
+        FieldCase{kBridge,
+                  1016,
+                  {"Secondary Status (offset 0x1e): 0x2200", "I/O Limit (offset 0x1d): 0xf0",
+                   "I/O Base (offset 0x1c): 0xe0",
+                   "I/O window (16-bit addresses): 0xe000 to 0xffff forwarded to the secondary bus."},
+                  {"Memory window"}},
+        FieldCase{kBridge, 1017, {"Memory window: 0xf7e00000 to 0xf7ffffff forwarded"}, {"I/O window"}},
+        FieldCase{kBridge,
+                  1018,
+                  {"Prefetchable Memory Base (offset 0x24): 0xfff1",
+                   "Prefetchable memory window: none (the limit lies below the base)."},
+                  {}},
+        FieldCase{kBridge,
+                  1024,
+                  {"Min_Gnt", "Bridge Control (offset 0x3e): 0x0002", "Bridge Control bits set: 1 SERR# Enable."},
+                  {"burst"}},
         FieldCase{kBridge, 1013, {"Base Address 0", "32-bit"}, {"does not fit"}},
         FieldCase{kBridge, 1029, {"Capabilities Pointer", "0x50"}, {"does not fit"}},
         FieldCase{kIntelNic, 1023, {"Interrupt Pin (offset 0x3d): 0x02", "INTB#"}, {}},
@@ -212,6 +223,31 @@ TEST(FieldExplanations, EveryNumericFieldHasOne)
                                                           "domain x 256 + bus).");
     EXPECT_NE(ExplainNumericField(remote, 1037, nullptr).find("Function number 1 (0 to 7) of device 26"),
               std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+TEST(FieldExplanations, BridgeWindowsWithWideAddressesReadAsOne)
+{
+    cfgsnap::ScanRecord record = recordFromDump(kBridge);
+    browser_test::putWord(record, 0x1C, 0x0101); // 32-bit I/O, base and limit 0
+    browser_test::putDword(record, 0x30, 0x00010001);
+    browser_test::putDword(record, 0x24, 0x00110001); // 64-bit prefetchable
+    browser_test::putDword(record, 0x28, 0x00000040);
+    browser_test::putDword(record, 0x2C, 0x00000040);
+    EXPECT_NE(
+        ExplainNumericField(record, 1016, nullptr).find("I/O window (32-bit addresses): 0x00010000 to 0x00010fff"),
+        std::string::npos);
+    EXPECT_NE(
+        ExplainNumericField(record, 1028, nullptr).find("I/O window (32-bit addresses): 0x00010000 to 0x00010fff"),
+        std::string::npos);
+    const std::string prefetchable = ExplainNumericField(record, 1019, nullptr);
+    EXPECT_NE(prefetchable.find("Prefetchable memory window (64-bit addresses): 0x0000004000000000 to "
+                                "0x00000040001fffff"),
+              std::string::npos)
+        << prefetchable;
 }
 
 } // namespace
