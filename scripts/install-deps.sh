@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs every Debian package that building, running and testing Slotweave needs,
-# and only those that are missing.
+# and only those that are missing. With the argument "fuzz": only what the fuzz targets need on
+# top (clang and its libFuzzer), for fuzz/run.sh.
 set -euo pipefail
 
 packages=(
@@ -12,6 +13,9 @@ packages=(
     # the manual page, and the checks of the desktop entry, the metainfo and the .deb
     perl desktop-file-utils appstream lintian
 )
+if [ "${1:-}" = fuzz ]; then
+    packages=(clang libclang-rt-14-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
