@@ -1,6 +1,7 @@
 #include "ui/file_dialog.h"
 
 #include "ui/application.h"
+#include "ui/detail/path_bytes.h"
 #include "ui/detail/widget_text.h"
 #include "ui/window.h"
 
@@ -89,7 +90,8 @@ FileDialog::FileDialog(std::string_view defaultExtension, std::string_view fileN
     m_defaultSuffix = detail::toQtText(defaultExtension);
     if (m_defaultSuffix.startsWith('.'))
         m_defaultSuffix.remove(0, 1);
-    m_fileName = detail::toQtText(fileName);
+    // A path, not a text: a name that is not UTF-8 must come back as the file it names.
+    m_fileName = detail::pathToQt(fileName);
     m_filters = nameFiltersFromBarList(filter);
 }
 
@@ -131,7 +133,7 @@ int FileDialog::DoModal()
     const QStringList chosen = dialog.selectedFiles();
     if (chosen.isEmpty())
         return IDCANCEL;
-    m_chosen = detail::fromQtText(QDir::cleanPath(QFileInfo(chosen.front()).absoluteFilePath()));
+    m_chosen = detail::pathFromQt(QDir::cleanPath(QFileInfo(chosen.front()).absoluteFilePath()));
     return IDOK;
 }
 

@@ -73,17 +73,39 @@ Window* Window::FromWidget(const QWidget* widget)
     return static_cast<Window*>(widget->property(kWindowProperty).value<void*>());
 }
 
+namespace {
+
+// The bytes last set as a window's text, and the text they became in Qt: as long as the widget
+// shows that text unchanged, reading it gives those bytes back. A text that is not UTF-8, such as
+// a file name of another encoding, is shown in a code page and would otherwise come back as the
+// UTF-8 of what is shown, naming another file.
+constexpr const char* kSetBytesProperty = "slotweaveSetBytes";
+constexpr const char* kSetTextProperty = "slotweaveSetText";
+
+} // namespace
+
 std::string Window::GetWindowText() const
 {
     if (m_widget.isNull())
         return {};
-    return detail::fromQtText(detail::widgetText(*m_widget));
+    const QString shown = detail::widgetText(*m_widget);
+    const QVariant setText = m_widget->property(kSetTextProperty);
+    if (setText.isValid() && setText.toString() == shown) {
+        const QByteArray bytes = m_widget->property(kSetBytesProperty).toByteArray();
+        return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    }
+    return detail::fromQtText(shown);
 }
 
 void Window::SetWindowText(std::string_view text)
 {
-    if (!m_widget.isNull())
-        detail::setWidgetText(*m_widget, detail::toQtText(text));
+    if (m_widget.isNull())
+        return;
+    const QString shown = detail::toQtText(text);
+    // Kept before the text is set: the change notification may read the text back at once.
+    m_widget->setProperty(kSetBytesProperty, QByteArray(text.data(), static_cast<qsizetype>(text.size())));
+    m_widget->setProperty(kSetTextProperty, shown);
+    detail::setWidgetText(*m_widget, shown);
 }
 
 BOOL Window::EnableWindow(BOOL enable)
