@@ -97,6 +97,7 @@ struct ReadRequest {
     ScanRecord* record;
     bool headerRead;
     int headerErrno;
+    bool deviceSpecificRead;
 };
 
 void ReadConfigSpace(pci_access*, void* data)
@@ -106,7 +107,10 @@ void ReadConfigSpace(pci_access*, void* data)
     errno = 0;
     request->headerRead = pci_read_block(request->device, 0, space, kHeaderSize) != 0;
     request->headerErrno = errno;
-    if (request->headerRead && !pci_read_block(request->device, kHeaderSize, space + kHeaderSize, kDeviceSpecificSize))
+    // Beyond the header, Linux gives configuration space only to a reader with CAP_SYS_ADMIN.
+    request->deviceSpecificRead =
+        request->headerRead && pci_read_block(request->device, kHeaderSize, space + kHeaderSize, kDeviceSpecificSize);
+    if (request->headerRead && !request->deviceSpecificRead)
         std::memset(space + kHeaderSize, 0, kDeviceSpecificSize);
 }
 
@@ -128,6 +132,7 @@ BusScan ReadBus(const char* dumpPath)
     if (dumpPath != nullptr) {
         DumpFile dump = ReadDumpFile(dumpPath);
         scan.records = std::move(dump.records);
+        scan.configBytes = std::move(dump.configBytes);
         scan.error = dump.error;
         scan.reason = std::move(dump.reason);
         return scan;
@@ -145,10 +150,15 @@ BusScan ReadBus(const char* dumpPath)
         return scan;
     }
 
-    std::vector<std::pair<Address, ScanRecord>> functions;
+    struct Function {
+        Address address;
+        ScanRecord record;
+        std::uint16_t configBytes;
+    };
+    std::vector<Function> functions;
     for (pci_dev* device = access->devices; device != nullptr; device = device->next) {
         ScanRecord record{};
-        ReadRequest request{device, &record, false, 0};
+        ReadRequest request{device, &record, false, 0, false};
         if (!RunGuarded(access.get(), ReadConfigSpace, &request) || !request.headerRead) {
             if (const std::uint32_t failure = ProcessFailure(request.headerErrno); failure != 0) {
                 scan.error = failure;
@@ -161,14 +171,18 @@ BusScan ReadBus(const char* dumpPath)
         const Address address{device->domain, device->bus, device->dev, device->func};
         record.slotNumber = MakeSlotNumber(address.device, address.function);
         record.busNumber = static_cast<std::uint32_t>(address.domain) * 256u + address.bus;
-        functions.emplace_back(address, record);
+        functions.push_back(Function{
+            address, record, static_cast<std::uint16_t>(request.deviceSpecificRead ? kConfigSpaceSize : kHeaderSize)});
     }
     std::stable_sort(functions.begin(), functions.end(),
-                     [](const auto& a, const auto& b) { return a.first.key() < b.first.key(); });
+                     [](const auto& a, const auto& b) { return a.address.key() < b.address.key(); });
 
     scan.records.reserve(functions.size());
-    for (const auto& [address, record] : functions)
-        scan.records.push_back(record);
+    scan.configBytes.reserve(functions.size());
+    for (const Function& function : functions) {
+        scan.records.push_back(function.record);
+        scan.configBytes.push_back(function.configBytes);
+    }
     return scan;
 }
 

@@ -12,9 +12,10 @@
 namespace cfgsnap {
 
 struct BusScan {
-    std::vector<ScanRecord> records; // ascending by domain, bus, device, function
-    std::uint32_t error = 0;         // Win32 code when the bus could not be read at all
-    std::string reason;              // with a dump, what was wrong with it and where
+    std::vector<ScanRecord> records;        // ascending by domain, bus, device, function
+    std::vector<std::uint16_t> configBytes; // per record: bytes of configuration space read
+    std::uint32_t error = 0;                // Win32 code when the bus could not be read at all
+    std::string reason;                     // with a dump, what was wrong with it and where
 };
 
 // Reads the dump file `dumpPath` (as `lspci -x`, `-xxx` or `-xxxx` writes it) or, when it is

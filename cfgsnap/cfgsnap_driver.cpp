@@ -10,6 +10,8 @@
 #include "platform/win32_errors.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -23,6 +25,7 @@ namespace {
 // its own across a stop, so a second start begins afresh even when the image stayed mapped.
 struct Enumeration {
     std::vector<cfgsnap::ScanRecord> records;
+    std::vector<std::uint16_t> configBytes; // per record: how much of its configuration space was read
     std::size_t next = 0;
     std::string failure; // why the last first request failed, if the reader said
 };
@@ -33,12 +36,37 @@ const char* DumpPath()
     return path != nullptr && *path != '\0' ? path : nullptr;
 }
 
+// Linux gives a function's configuration space beyond its header only to a reader with
+// CAP_SYS_ADMIN in its effective set (bit 21 of CapEff in /proc/self/status).
+bool CanReadFullConfigSpace()
+{
+    std::FILE* status = std::fopen("/proc/self/status", "re");
+    if (status == nullptr)
+        return false;
+    char line[256];
+    unsigned long long effective = 0;
+    bool found = false;
+    while (!found && std::fgets(line, sizeof line, status) != nullptr)
+        found = std::sscanf(line, "CapEff: %llx", &effective) == 1;
+    std::fclose(status);
+    constexpr unsigned kCapSysAdmin = 21;
+    return found && ((effective >> kCapSysAdmin) & 1) != 0;
+}
+
 SlotweaveStatus Deliver(Enumeration& enumeration, void* output, std::uint32_t* bytesReturned)
 {
     if (enumeration.next >= enumeration.records.size())
         return win32::ERROR_NO_MORE_ITEMS;
-    std::memcpy(output, &enumeration.records[enumeration.next++], sizeof(cfgsnap::ScanRecord));
-    *bytesReturned = sizeof(cfgsnap::ScanRecord);
+    const std::size_t index = enumeration.next++;
+    std::memcpy(output, &enumeration.records[index], sizeof(cfgsnap::ScanRecord));
+    // The count tells how much of the record holds what was read: 68 for a function whose header
+    // alone could be read. The record goes back whole all the same (the driver's output is
+    // direct), so its bus number, which comes last, always arrives.
+    const std::uint16_t read =
+        index < enumeration.configBytes.size() ? enumeration.configBytes[index] : cfgsnap::kConfigSpaceSize;
+    *bytesReturned = read >= cfgsnap::kConfigSpaceSize
+                         ? sizeof(cfgsnap::ScanRecord)
+                         : static_cast<std::uint32_t>(offsetof(cfgsnap::ScanRecord, configSpace) + read);
     return 0;
 }
 
@@ -51,6 +79,7 @@ SlotweaveStatus ScanFirst(Enumeration& enumeration, void* output, std::uint32_t*
         return scan.error;
     }
     enumeration.records = std::move(scan.records);
+    enumeration.configBytes = std::move(scan.configBytes);
     return Deliver(enumeration, output, bytesReturned);
 }
 
@@ -116,6 +145,10 @@ extern "C" SLOTWEAVE_DRIVER_EXPORT SlotweaveStatus SlotweaveDriverEntry(Slotweav
     } catch (const std::bad_alloc&) {
         return win32::ERROR_NOT_ENOUGH_MEMORY;
     }
+    driver->flags = SLOTWEAVE_DRIVER_DIRECT_OUTPUT;
+    // A saved bus needs no rights; the live one needs them for more than the headers.
+    if (DumpPath() == nullptr && !CanReadFullConfigSpace())
+        driver->flags |= SLOTWEAVE_DRIVER_WANTS_RIGHTS;
     driver->open = Open;
     driver->close = Close;
     driver->deviceControl = DeviceControl;

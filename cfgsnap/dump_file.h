@@ -14,9 +14,10 @@
 namespace cfgsnap {
 
 struct DumpFile {
-    std::vector<ScanRecord> records; // ascending by domain, bus, device, function
-    std::uint32_t error = 0;         // Win32 code when the file gave no bus
-    std::string reason;              // "<path>, line <n>: <what>" or "<path>: <what>"
+    std::vector<ScanRecord> records;        // ascending by domain, bus, device, function
+    std::vector<std::uint16_t> configBytes; // per record: bytes of configuration space given
+    std::uint32_t error = 0;                // Win32 code when the file gave no bus
+    std::string reason;                     // "<path>, line <n>: <what>" or "<path>: <what>"
 };
 
 DumpFile ReadDumpFile(const char* path);

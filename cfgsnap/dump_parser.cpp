@@ -287,6 +287,7 @@ bool DumpParser::endFunction()
         return refuse(win32::ERROR_INVALID_DATA, function.firstLine,
                       "function " + FormatAddress(function.key) + " ends after " + std::to_string(m_bytes) +
                           " bytes, where a listing gives 64, 128, 256 or 4096");
+    m_functions.back().configBytes = static_cast<std::uint16_t>(std::min<std::size_t>(m_bytes, kConfigSpaceSize));
     return true;
 }
 
@@ -325,14 +326,19 @@ bool DumpParser::finish()
     return true;
 }
 
-std::vector<ScanRecord> DumpParser::takeRecords()
+std::vector<ScanRecord> DumpParser::takeRecords(std::vector<std::uint16_t>* configBytes)
 {
     std::vector<ScanRecord> records;
     if (!m_finished)
         return records;
     records.reserve(m_functions.size());
-    for (const Function& function : m_functions)
+    if (configBytes != nullptr)
+        configBytes->reserve(m_functions.size());
+    for (const Function& function : m_functions) {
         records.push_back(function.record);
+        if (configBytes != nullptr)
+            configBytes->push_back(function.configBytes);
+    }
     m_functions.clear();
     m_functions.shrink_to_fit();
     return records;

@@ -41,13 +41,16 @@ public:
 
     // The records in ascending order of domain, bus, device and function, once finish() has
     // accepted the dump. Bytes that the dump does not give stay zero.
-    [[nodiscard]] std::vector<ScanRecord> takeRecords();
+    // `configBytes`, when given, gets how many bytes of each record's configuration space the
+    // dump gave (64, 128 or 256), in the same order.
+    [[nodiscard]] std::vector<ScanRecord> takeRecords(std::vector<std::uint16_t>* configBytes = nullptr);
 
 private:
     struct Function {
         std::uint64_t key;       // domain, bus, device, function, in that order of weight
         std::uint64_t firstLine; // its address line
         ScanRecord record;
+        std::uint16_t configBytes = 0; // of record.configSpace, what the dump gave
     };
 
     bool takeLine(std::string_view line);

@@ -77,9 +77,9 @@ bool HostSession::answer(const unsigned char* message, std::size_t size, platfor
 }
 
 void HostSession::reply(std::uint32_t operation, std::uint32_t status, std::uint32_t flags, const void* payload,
-                        std::size_t payloadSize)
+                        std::size_t payloadSize, std::uint32_t count)
 {
-    const proto::Reply header{operation, status, flags, 0};
+    const proto::Reply header{operation, status, flags, count};
     // A program that has gone is noticed by the next receive.
     (void)platform::SendChannelMessage(m_socket, &header, sizeof header, payload, payloadSize);
 }
@@ -124,13 +124,13 @@ void HostSession::control(std::uint32_t code, std::uint32_t outputSize, const un
         reply(proto::Control, win32::ERROR_NOT_ENOUGH_MEMORY);
         return;
     }
-    platform::Result<std::uint32_t> copied = m_driver->control(
+    platform::Result<platform::LoadedDriver::Transfer> done = m_driver->control(
         code, inputSize != 0 ? input : nullptr, static_cast<std::uint32_t>(inputSize), m_output.data(), outputSize);
-    if (!copied.ok()) {
-        reply(proto::Control, copied.error());
+    if (!done.ok()) {
+        reply(proto::Control, done.error());
         return;
     }
-    reply(proto::Control, 0, 0, m_output.data(), copied.value());
+    reply(proto::Control, 0, 0, m_output.data(), done.value().copied, done.value().returned);
 }
 
 } // namespace driverhost

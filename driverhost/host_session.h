@@ -25,7 +25,7 @@ private:
     // Answers one request; false when the host is to end after it.
     bool answer(const unsigned char* message, std::size_t size, platform::UniqueFd descriptor);
     void reply(std::uint32_t operation, std::uint32_t status, std::uint32_t flags = 0, const void* payload = nullptr,
-               std::size_t payloadSize = 0);
+               std::size_t payloadSize = 0, std::uint32_t count = 0);
     void load(const unsigned char* payload, std::size_t size, platform::UniqueFd image);
     void control(std::uint32_t code, std::uint32_t outputSize, const unsigned char* input, std::size_t inputSize);
 

@@ -176,7 +176,7 @@ Result<std::uint32_t> DriverHost::control(std::uint32_t code, const void* input,
         return Failure{reply.error()};
     if (reply.value().status != 0)
         return Failure{reply.value().status};
-    return reply.value().payloadSize;
+    return reply.value().count;
 }
 
 Status DriverHost::unload()

@@ -81,7 +81,8 @@ public:
     Status openDevice();
     // The handle goes in any case; the result says whether the host took the close.
     Status closeDevice();
-    // One buffered request; the value is the number of bytes copied to `output`.
+    // One request; the value is the byte count the driver reported. Only the bytes the driver
+    // wrote reach `output`: those it reported, or all of it for a driver of direct output.
     Result<std::uint32_t> control(std::uint32_t code, const void* input, std::uint32_t inputSize, void* output,
                                   std::uint32_t outputSize);
     // The driver's unload routine, then the host's end. Refused while the device is open

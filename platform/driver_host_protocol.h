@@ -33,7 +33,7 @@ struct Reply {
     std::uint32_t operation; // the request's
     std::uint32_t status;    // 0 or the Win32 code of the failure
     std::uint32_t flags;
-    std::uint32_t reserved;
+    std::uint32_t count; // Control: the byte count the driver reported, at most the payload's size
 };
 
 // Hello: the host runs with more rights than the program that started it.

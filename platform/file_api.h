@@ -29,7 +29,8 @@ struct OVERLAPPED;
 HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode, SECURITY_ATTRIBUTES* securityAttributes,
                    DWORD creationDisposition, DWORD flagsAndAttributes, HANDLE templateFile);
 // Passes the request to the device's driver, buffered: only the bytes the driver reports are
-// copied to `outBuffer`, never more than `outBufferSize`. A file handle fails with
+// copied to `outBuffer`, never more than `outBufferSize` (a driver of direct output writes the
+// whole buffer, and its count says how much of it holds data). A file handle fails with
 // ERROR_INVALID_FUNCTION. `bytesReturned` may be null; `overlapped` must be.
 BOOL DeviceIoControl(HANDLE device, DWORD ioControlCode, LPVOID inBuffer, DWORD inBufferSize, LPVOID outBuffer,
                      DWORD outBufferSize, LPDWORD bytesReturned, OVERLAPPED* overlapped);

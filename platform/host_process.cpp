@@ -155,6 +155,11 @@ Result<HostReply> HostProcess::call(const proto::Request& request, const void* p
     reply.status = header.status;
     reply.flags = header.flags;
     reply.payloadSize = static_cast<std::uint32_t>(size - sizeof header);
+    reply.count = header.count;
+    if (reply.count > reply.payloadSize) {
+        end();
+        return Failure{win32::ERROR_INVALID_DATA};
+    }
     if (reply.payloadSize != 0)
         std::memcpy(output, m_incoming.data() + sizeof header, reply.payloadSize);
     return reply;

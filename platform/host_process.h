@@ -24,6 +24,7 @@ struct HostReply {
     std::uint32_t status = 0; // the host's answer: 0 or a Win32 code
     std::uint32_t flags = 0;
     std::uint32_t payloadSize = 0; // bytes of payload copied to the caller's buffer
+    std::uint32_t count = 0;       // the reply's count, at most payloadSize
 };
 
 class HostProcess {

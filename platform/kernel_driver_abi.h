@@ -43,6 +43,13 @@ extern "C" {
  * with those rights, and keeps this one when that cannot be had.
  */
 #define SLOTWEAVE_DRIVER_WANTS_RIGHTS 1u
+/*
+ * Set by an entry point whose requests write their output in place, as a driver of direct I/O
+ * does: the whole output buffer goes back to the caller, and the count that a request reports
+ * only tells the caller how much of it holds what the driver read. Without it, requests are
+ * buffered and only the reported bytes go back.
+ */
+#define SLOTWEAVE_DRIVER_DIRECT_OUTPUT 2u
 
 /* A routine's result: 0 for success, otherwise the Win32 error code that the caller sees. */
 typedef uint32_t SlotweaveStatus;
@@ -59,7 +66,7 @@ typedef struct SlotweaveDriver {
      */
     char deviceName[SLOTWEAVE_DEVICE_NAME_SIZE];
     void* context;
-    /* SLOTWEAVE_DRIVER_WANTS_RIGHTS and nothing else, or 0. */
+    /* SLOTWEAVE_DRIVER_WANTS_RIGHTS, SLOTWEAVE_DRIVER_DIRECT_OUTPUT, or 0. */
     uint32_t flags;
 
     /* Optional. Told when the device is opened and closed; it is open once at a time. */
@@ -67,10 +74,10 @@ typedef struct SlotweaveDriver {
     void (*close)(void* context);
 
     /*
-     * Optional; without it every request fails with ERROR_INVALID_FUNCTION. Requests are
-     * buffered: `input` is a copy of the caller's input, `output` a zeroed buffer of
-     * `outputSize` bytes. On success the first `*bytesReturned` bytes of `output` (at most
-     * `outputSize`) are copied back to the caller; on failure nothing is.
+     * Optional; without it every request fails with ERROR_INVALID_FUNCTION. `input` is a copy
+     * of the caller's input, `output` a zeroed buffer of `outputSize` bytes. On success the
+     * first `*bytesReturned` bytes of `output` (at most `outputSize`) are copied back to the
+     * caller, or all of it with SLOTWEAVE_DRIVER_DIRECT_OUTPUT; on failure nothing is.
      */
     SlotweaveStatus (*deviceControl)(void* context, uint32_t code, const void* input, uint32_t inputSize, void* output,
                                      uint32_t outputSize, uint32_t* bytesReturned);

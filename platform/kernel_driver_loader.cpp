@@ -111,8 +111,8 @@ void LoadedDriver::closeDevice()
         m_driver->close(m_driver->context);
 }
 
-Result<std::uint32_t> LoadedDriver::control(std::uint32_t code, const void* input, std::uint32_t inputSize,
-                                            void* output, std::uint32_t outputSize)
+Result<LoadedDriver::Transfer> LoadedDriver::control(std::uint32_t code, const void* input, std::uint32_t inputSize,
+                                                     void* output, std::uint32_t outputSize)
 {
     if (m_driver->deviceControl == nullptr)
         return Failure{win32::ERROR_INVALID_FUNCTION};
@@ -139,10 +139,11 @@ Result<std::uint32_t> LoadedDriver::control(std::uint32_t code, const void* inpu
                                 inputSize, m_outputBuffer.data(), outputSize, &reported);
     if (status != 0)
         return Failure{status};
-    const std::uint32_t copied = std::min(reported, outputSize);
+    const std::uint32_t returned = std::min(reported, outputSize);
+    const std::uint32_t copied = (m_driver->flags & SLOTWEAVE_DRIVER_DIRECT_OUTPUT) != 0 ? outputSize : returned;
     if (copied != 0)
         std::memcpy(output, m_outputBuffer.data(), copied);
-    return copied;
+    return Transfer{copied, returned};
 }
 
 Status LoadedDriver::unload()

@@ -57,9 +57,13 @@ public:
     void openDevice();
     void closeDevice();
 
-    // Runs one request with buffered transfer; the value is the number of bytes copied back.
-    Result<std::uint32_t> control(std::uint32_t code, const void* input, std::uint32_t inputSize, void* output,
-                                  std::uint32_t outputSize);
+    struct Transfer {
+        std::uint32_t copied;   // bytes of `output` written
+        std::uint32_t returned; // the count the driver reported, at most outputSize
+    };
+    // Runs one request; buffered unless the driver writes its output in place.
+    Result<Transfer> control(std::uint32_t code, const void* input, std::uint32_t inputSize, void* output,
+                             std::uint32_t outputSize);
 
     // Asks the driver to let go of everything it holds. Refused while the device is open
     // (ERROR_SERVICE_CANNOT_ACCEPT_CTRL) or when the driver's unload routine refuses.

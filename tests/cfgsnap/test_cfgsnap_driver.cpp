@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -179,6 +180,46 @@ TEST_F(CfgsnapDriver, AHeaderOnlyDumpLeavesTheDeviceSpecificBytesZero)
         EXPECT_TRUE(std::all_of(record.begin() + cfgsnap::kRecordDeviceSpecificBegin,
                                 record.begin() + cfgsnap::kRecordDeviceSpecificEnd, [](auto b) { return b == 0; }));
     }
+}
+
+// The count says how much of each record was read: 68 for a function whose header alone is
+// known, 264 for a whole one; the record still arrives whole, so a function's bus number is its
+// own even after a header-only function on another bus.
+TEST_F(CfgsnapDriver, TheByteCountTellsHowMuchOfEachRecordWasRead)
+{
+    const std::string header = "00: 86 80 37 12 07 01 10 00 02 00 00 06 10 00 00 00\n"
+                               "10: 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00\n"
+                               "20: 00 00 00 00 00 00 00 00 00 00 00 00 f4 1a 00 11\n"
+                               "30: 00 00 00 00 40 00 00 00 00 00 00 00 00 00 00 00\n";
+    std::string whole = header;
+    for (int line = 4; line < 16; ++line) {
+        char offset[8];
+        std::snprintf(offset, sizeof offset, "%x0:", line);
+        whole += offset;
+        for (int i = 0; i < 16; ++i)
+            whole += " 5a";
+        whole += "\n";
+    }
+    testsupport::TempDir folder;
+    const std::string path = (folder / "mixed.txt").string();
+    std::ofstream(path) << "00:00.0 Host bridge\n"
+                        << header << "\n02:00.0 Bridge\n"
+                        << header << "\n03:00.0 Bridge\n"
+                        << whole;
+
+    testsupport::ScopedEnv dump("CFGSNAP_DUMP", path);
+    restart();
+    const HANDLE device = openDevice();
+    ASSERT_NE(device, INVALID_HANDLE_VALUE);
+    cfgsnap::ScanRecord record{};
+    std::vector<std::pair<DWORD, std::uint32_t>> counts; // returned count, bus number
+    DWORD returned = 0;
+    for (DWORD code = cfgsnap::IOCTL_SCAN_FIRST;
+         DeviceIoControl(device, code, nullptr, 0, &record, sizeof record, &returned, nullptr);
+         code = cfgsnap::IOCTL_SCAN_NEXT)
+        counts.emplace_back(returned, record.busNumber);
+    EXPECT_TRUE(CloseHandle(device));
+    EXPECT_EQ(counts, (std::vector<std::pair<DWORD, std::uint32_t>>{{68, 0}, {68, 2}, {264, 3}}));
 }
 
 TEST_F(CfgsnapDriver, AnExtendedDumpGivesTheFirst256Bytes)
