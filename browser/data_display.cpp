@@ -4,6 +4,7 @@
 #include "browser/dump_line.h"
 
 #include "ui/device_context.h"
+#include "ui/resources.h"
 
 #include <QAccessible>
 
@@ -23,11 +24,26 @@ ui::COLORREF offsetColourOn(ui::COLORREF window)
     return lastColour;
 }
 
+// Item data above the 32 bits of a value: the line's bytes were not read.
+constexpr ui::DWORD_PTR kNotRead = ui::DWORD_PTR{1} << 32;
+
+std::string DataText(ui::DWORD_PTR itemData, std::int32_t format)
+{
+    if (itemData & kNotRead)
+        return ui::LoadString(browser::kStringNotRead).value_or(std::string());
+    return browser::DumpDataText(static_cast<std::uint32_t>(itemData), format);
+}
+
 } // namespace
 
 int CDataDisplay::AddValue(std::uint32_t value)
 {
     return AddString(value);
+}
+
+int CDataDisplay::AddUnreadLine()
+{
+    return AddString(kNotRead);
 }
 
 std::int32_t CDataDisplay::SetFormat(std::int32_t format)
@@ -66,6 +82,8 @@ void CDataDisplay::DrawItem(const ui::DrawItemStruct& item)
         const bool focused = ui::GetFocus() == this;
         background = ui::GetSysColor(focused ? ui::COLOR_HIGHLIGHT : ui::COLOR_GRAYTEXT);
         dataColour = ui::GetSysColor(ui::COLOR_HIGHLIGHTTEXT);
+    } else if (item.itemData & kNotRead) {
+        dataColour = ui::GetSysColor(ui::COLOR_GRAYTEXT);
     }
     dc.FillRect(item.rcItem, background);
 
@@ -78,8 +96,7 @@ void CDataDisplay::DrawItem(const ui::DrawItemStruct& item)
     dc.TextOut(m_offsetWidth - dc.GetTextExtent(offset).cx, item.rcItem.top, offset);
 
     dc.SetTextColor(dataColour);
-    dc.TextOut(m_offsetWidth, item.rcItem.top,
-               browser::DumpDataText(static_cast<std::uint32_t>(item.itemData), m_format));
+    dc.TextOut(m_offsetWidth, item.rcItem.top, DataText(item.itemData, m_format));
 
     if (item.itemState & ui::ODS_FOCUS)
         dc.DrawFocusRect(item.rcItem);
@@ -105,8 +122,7 @@ std::string CDataDisplay::GetItemAccessibleText(int index) const
 {
     if (index < 0 || index >= GetCount())
         return {};
-    const auto value = static_cast<std::uint32_t>(GetItemData(index));
-    return browser::DumpOffsetText(index) + browser::DumpDataText(value, m_format);
+    return browser::DumpOffsetText(index) + DataText(GetItemData(index), m_format);
 }
 
 std::string CDataDisplay::GetItemExplanation(int index) const

@@ -17,6 +17,8 @@ public:
 
     // Appends a line for `value`; its index, or -1 when the list refuses it.
     int AddValue(std::uint32_t value);
+    // Appends a line whose bytes were not read: it reads "not read" in every format.
+    int AddUnreadLine();
 
     // Makes `format` the current format and has every visible line redrawn in it, through one
     // invalidation of the whole list. Returns the format set before.

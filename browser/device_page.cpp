@@ -1,6 +1,7 @@
 #include "browser/device_page.h"
 
 #include "browser/device_fields.h"
+#include "browser/dump_line.h"
 #include "browser/format_table.h"
 
 #include "ui/property_sheet.h"
@@ -121,8 +122,14 @@ void PCIData::ShowFields()
 
     // The dump keeps its format: the radix is for the numeric fields only.
     m_dump.ResetContent();
-    for (const std::uint32_t value : browser::DumpValues(m_record))
-        m_dump.AddValue(value);
+    const int readLines = browser::ReadDumpLineCount(m_recordBytes);
+    int line = 0;
+    for (const std::uint32_t value : browser::DumpValues(m_record)) {
+        if (line++ < readLines)
+            m_dump.AddValue(value);
+        else
+            m_dump.AddUnreadLine();
+    }
 }
 
 void PCIData::OnHex()

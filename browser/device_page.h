@@ -98,6 +98,9 @@ private:
 public:
     // The function's record, copied in by the page's creator before the page joins a sheet.
     cfgsnap::ScanRecord m_record{};
+    // How much of the record the driver read (its request's byte count), set with m_record:
+    // the dump lines beyond it read "not read".
+    std::uint32_t m_recordBytes = sizeof(cfgsnap::ScanRecord);
 
 private:
     std::unique_ptr<char[]> m_title;

@@ -1,5 +1,6 @@
 #include "browser/dump_line.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace browser {
@@ -74,6 +75,15 @@ std::string DumpDataText(std::uint32_t value, int format)
         break;
     }
     return text;
+}
+
+int ReadDumpLineCount(std::uint32_t recordBytes)
+{
+    constexpr std::uint32_t kFirstLine = 68; // slot number and header come first
+    constexpr int kLines = 48;
+    if (recordBytes <= kFirstLine)
+        return 0;
+    return static_cast<int>(std::min<std::uint32_t>((recordBytes - kFirstLine) / 4, kLines));
 }
 
 } // namespace browser

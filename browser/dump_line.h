@@ -35,4 +35,12 @@ inline constexpr const char* kOffsetColumnSample = "000:  ";
 // 0 to 7 gives an empty text.
 [[nodiscard]] std::string DumpDataText(std::uint32_t value, int format);
 
+// String 350: the data column, in every format, of a line whose bytes the driver did not read.
+inline constexpr unsigned kStringNotRead = 350;
+
+// How many of the 48 dump lines, from the first, hold bytes that the driver read, when it
+// reported `recordBytes` bytes of the record: a line counts only when all four of its bytes
+// (record offsets 68 + 4 * line onwards) were read.
+[[nodiscard]] int ReadDumpLineCount(std::uint32_t recordBytes);
+
 } // namespace browser

@@ -53,6 +53,14 @@ constexpr StringEntry kStrings[] = {
     {341, "The stored driver path could not be read, so the default is used"},
     {342, "The settings file was damaged: it was kept under the name below and a new one was made"},
     {343, "The PCI devices could not be shown"},
+    // What the driver could not read, and why.
+    {350, "not read"},
+    {351, "Only the 64-byte header could be read for %u of %u PCI functions: their device-specific lines are "
+          "marked \"not read\". Reading them from the live bus needs administrator rights, which were not given "
+          "(as root, or through polkit, the driver reads them); a bus saved with lspci -x holds none."},
+    {352, "Error scanning PCI bus"},
+    {353, "The driver did not end its list of PCI functions: the scan was stopped after %u, more than a whole PCI "
+          "domain holds."},
 };
 
 std::map<unsigned, std::optional<std::string>>& overrides()

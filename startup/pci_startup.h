@@ -74,11 +74,21 @@ private:
     ui::LRESULT OnDriverPathChecked(ui::WPARAM wParam, ui::LPARAM lParam);
     void ShowDriverPathVerdict(const std::optional<win32::UINT>& refusal);
 
+    // What the scan met besides its records.
+    struct ScanTally {
+        unsigned functions = 0;
+        unsigned headerOnly = 0;   // records whose device-specific bytes the driver did not read
+        bool stoppedEarly = false; // the driver's list went on past kMaxScanFunctions
+    };
+    // No real machine has more functions than one whole PCI domain (256 buses of 32 devices of
+    // 8 functions): a driver that goes on past that never ends, and the scan stops there.
+    static constexpr unsigned kMaxScanFunctions = 256 * 32 * 8;
+
     // The scan of state 4: the index page and one device page per record go into the sheet.
     // FALSE when the first request fails, with the last error kept and the driver's own words
     // for the failure, if it has any, in `failureDetail`.
     win32::BOOL ScanBus(win32::HANDLE device, cfgsnap::ScanRecord& buffer, CSlotweaveDlg& sheet, CIndex& indexPage,
-                        std::string& failureDetail);
+                        std::string& failureDetail, ScanTally& tally);
 
     ui::Button m_exit;
     ui::CheckBox m_stepOpenManager;

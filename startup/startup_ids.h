@@ -37,6 +37,9 @@ inline constexpr unsigned kStringPathNotStored = 340;
 inline constexpr unsigned kStringPathNotRead = 341;
 inline constexpr unsigned kStringSettingsRenewed = 342;
 inline constexpr unsigned kStringNotShown = 343;
+inline constexpr unsigned kStringHeaderOnlyNote = 351;
+inline constexpr unsigned kStringScanStopped = 352;
+inline constexpr unsigned kStringScanStoppedDetail = 353;
 
 inline constexpr const char* kServiceName = "CFGSNAP";
 inline constexpr const char* kDefaultDriverPath = "CFGSNAP.sys";

@@ -9,7 +9,9 @@
 #include "startup/pci_startup.h"
 
 #include "browser/browser_sheet.h"
+#include "browser/device_fields.h"
 #include "browser/device_page.h"
+#include "browser/dump_line.h"
 #include "browser/format_text.h"
 #include "browser/index_page.h"
 
@@ -90,7 +92,7 @@ bool HasMemoryHeadroom(std::size_t bytes)
 } // namespace
 
 BOOL CPCIStartup::ScanBus(HANDLE device, cfgsnap::ScanRecord& buffer, CSlotweaveDlg& sheet, CIndex& indexPage,
-                          std::string& failureDetail)
+                          std::string& failureDetail, ScanTally& tally)
 {
     m_stepScan.SetCheck(ui::BST_CHECKED);
     m_progress.SetRange(0, 3);
@@ -110,8 +112,17 @@ BOOL CPCIStartup::ScanBus(HANDLE device, cfgsnap::ScanRecord& buffer, CSlotweave
         // one, a failed allocation must not leak it.
         auto page = std::make_unique<PCIData>(PageCaption(buffer));
         std::memcpy(&page->m_record, &buffer, sizeof buffer);
+        // The driver's count says how much of the record it read; the page marks the rest.
+        page->m_recordBytes = returned;
         sheet.AddPage(page.get());
         page.release();
+        ++tally.functions;
+        if (browser::ReadDumpLineCount(returned) < static_cast<int>(browser::kDumpValueCount))
+            ++tally.headerOnly;
+        if (tally.functions >= kMaxScanFunctions) {
+            tally.stoppedEarly = true;
+            break;
+        }
         ClearDeviceSpecificBytes(buffer);
         // Any FALSE from the next request is the end of the bus.
         if (!DeviceIoControl(device, cfgsnap::IOCTL_SCAN_NEXT, nullptr, 0, &buffer, sizeof buffer, &returned, nullptr))
@@ -212,14 +223,27 @@ ui::LRESULT CPCIStartup::OnRun(ui::WPARAM, ui::LPARAM)
                 state = kScan;
             break;
 
-        case kScan:
+        case kScan: {
+            ScanTally tally;
             try {
-                if (!ScanBus(device, buffer, sheet, indexPage, scanFailure)) {
+                if (!ScanBus(device, buffer, sheet, indexPage, scanFailure, tally)) {
                     fail(kStringNoDevices);
                     errorDetail = scanFailure;
                     resumeState = kCloseDevice;
+                } else if (tally.stoppedEarly) {
+                    // What was read is still shown; the driver and its host are stopped as ever.
+                    SetLastError(ERROR_INVALID_DATA);
+                    fail(kStringScanStopped);
+                    errorDetail = browser::FormatText(ui::LoadString(kStringScanStoppedDetail).value_or(std::string()),
+                                                      tally.functions);
+                    resumeState = kCloseDevice;
                 } else {
                     state = kCloseDevice;
+                    // Once, in words: why some device-specific bytes read "not read".
+                    if (tally.headerOnly > 0)
+                        m_errorBox.SetWindowText(
+                            browser::FormatText(ui::LoadString(kStringHeaderOnlyNote).value_or(std::string()),
+                                                tally.headerOnly, tally.functions));
                 }
             } catch (const std::bad_alloc&) {
                 // A bus too large for the memory there is: the pages made so far go first, so
@@ -231,6 +255,7 @@ ui::LRESULT CPCIStartup::OnRun(ui::WPARAM, ui::LPARAM)
                 resumeState = kCloseDevice;
             }
             break;
+        }
 
         case kDisplay:
             // After a failed first request the sheet has no page at all; it is not run then.

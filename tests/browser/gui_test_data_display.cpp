@@ -165,6 +165,35 @@ TEST(CDataDisplay, DrawsEveryLineInEachFormat)
     });
 }
 
+// A line whose bytes the driver did not read says so in every format, in grey, and to assistive
+// technology; it never reads as zeros.
+TEST(CDataDisplay, LinesThatWereNotReadSaySoInEveryFormat)
+{
+    DumpDialog dialog;
+    browser_test::runWhileUp(dialog, [&] {
+        dialog.dump.AddValue(0);
+        dialog.dump.AddUnreadLine();
+        dialog.dump.AddUnreadLine();
+        const QColor dataColour = paletteColour(QPalette::Active, QPalette::Text);
+        const QColor greyColour = paletteColour(QPalette::Disabled, QPalette::Text);
+        for (int format = 0; format < 8; ++format) {
+            SCOPED_TRACE(testing::Message() << "format " << format);
+            dialog.dump.SetFormat(format);
+            const std::vector<Line> lines = linesOf(render(dialog.dump));
+            ASSERT_EQ(lines.size(), 3u);
+            for (std::size_t i = 0; i < lines.size(); ++i) {
+                ASSERT_TRUE(lines[i].data);
+                const bool read = i == 0;
+                EXPECT_EQ(lines[i].data->text.toStdString() == "not read", !read) << i;
+                EXPECT_EQ(lines[i].data->color, read ? dataColour : greyColour) << i;
+            }
+            EXPECT_EQ(accessibleText(dialog.dump, 1), "  4:  not read");
+            EXPECT_EQ(accessibleText(dialog.dump, 2), "  8:  not read");
+            EXPECT_NE(accessibleText(dialog.dump, 0), "  0:  not read");
+        }
+    });
+}
+
 TEST(CDataDisplay, OffsetsEndWhereTheDataColumnStarts)
 {
     DumpDialog dialog;

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -74,6 +75,15 @@ TEST(DumpOffsetTextTest, ShowsFourBytesPerItemInThreeColumns)
     } cases[] = {{0, "  0:  "}, {1, "  4:  "}, {25, "100:  "}, {47, "188:  "}, {250, "1000:  "}};
     for (const auto& c : cases)
         EXPECT_EQ(browser::DumpOffsetText(c.item), c.expected) << c.item;
+}
+
+TEST(ReadDumpLineCountTest, CountsTheLinesWhoseFourBytesTheDriverReported)
+{
+    const std::pair<std::uint32_t, int> cases[] = {
+        {0, 0}, {67, 0}, {68, 0}, {71, 0}, {72, 1}, {75, 1}, {132, 16}, {259, 47}, {260, 48}, {264, 48}, {100000, 48},
+    };
+    for (const auto& [bytes, lines] : cases)
+        EXPECT_EQ(browser::ReadDumpLineCount(bytes), lines) << bytes;
 }
 
 } // namespace

@@ -14,8 +14,46 @@
 #include <QTimer>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <unistd.h>
 
 namespace startuptest {
+
+std::vector<int> ChildProcesses()
+{
+    std::vector<int> children;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        std::getline(stat, line);
+        const std::size_t end = line.rfind(')');
+        if (end == std::string::npos)
+            continue;
+        std::istringstream fields(line.substr(end + 1));
+        std::string state;
+        int parent = 0;
+        fields >> state >> parent;
+        if (parent == ::getpid())
+            children.push_back(std::stoi(name));
+    }
+    return children;
+}
+
+std::size_t OpenDescriptorCount()
+{
+    std::error_code error;
+    std::size_t count = 0;
+    for (auto it = std::filesystem::directory_iterator("/proc/self/fd", error);
+         !error && it != std::filesystem::directory_iterator(); it.increment(error))
+        ++count;
+    return count;
+}
 
 StartupRunTest::StartupRunTest() : m_configHome("XDG_CONFIG_HOME", (m_home.path() / "config").string())
 {
@@ -62,6 +100,7 @@ RunResult StartupRunTest::run(std::function<void(int)> whenTicked, std::function
                               std::function<void(CSlotweaveDlg&)> whileSheetUp)
 {
     RunResult result;
+    result.descriptorsBefore = OpenDescriptorCount();
     CPCIStartup dialog;
     QObject context;
     bool connected = false;
@@ -117,8 +156,10 @@ RunResult StartupRunTest::run(std::function<void(int)> whenTicked, std::function
             for (int i = 0; i < sheet->GetPageCount(); ++i) {
                 ui::PropertyPage* page = sheet->GetPage(i);
                 result.pageTitles.push_back(page->GetTitle());
-                if (page->IsKindOf("PCIData"))
+                if (page->IsKindOf("PCIData")) {
                     result.records.push_back(static_cast<PCIData*>(page)->m_record);
+                    result.recordBytes.push_back(static_cast<PCIData*>(page)->m_recordBytes);
+                }
             }
             if (whileSheetUp)
                 whileSheetUp(*sheet);
@@ -162,6 +203,8 @@ RunResult StartupRunTest::run(std::function<void(int)> whenTicked, std::function
     EXPECT_TRUE(over) << "the run did not end";
 
     result.servicesAfter = win32::testing::InstalledServices();
+    result.childrenAfter = ChildProcesses();
+    result.descriptorsAfter = OpenDescriptorCount();
     return result;
 }
 

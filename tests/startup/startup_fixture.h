@@ -34,6 +34,12 @@ struct RunResult {
     bool startupHiddenWhileSheetUp = false;
     std::vector<std::string> pageTitles;
     std::vector<cfgsnap::ScanRecord> records;
+    std::vector<std::uint32_t> recordBytes; // how much of each record the driver said it read
+    // Processes whose parent is this one once the run is over (a driver host left behind), and
+    // this process's open descriptors before and after the run.
+    std::vector<int> childrenAfter;
+    std::size_t descriptorsBefore = 0;
+    std::size_t descriptorsAfter = 0;
     std::vector<std::string> fileDialogInitialNames;
     std::vector<std::string> fileDialogErrorBoxes; // the error box while each file dialog was up
     std::vector<std::string> fileDialogNotes;      // the note each file dialog showed
@@ -72,6 +78,10 @@ private:
     testsupport::ScopedEnv m_configHome;
     std::deque<FileDialogAnswer> m_answers;
 };
+
+// The processes whose parent is this one, and this process's open descriptors.
+std::vector<int> ChildProcesses();
+std::size_t OpenDescriptorCount();
 
 // The seven step boxes in the order of the steps.
 inline const std::vector<int> kAllSteps = {1033, 1034, 1035, 1040, 1036, 1037, 1038};
