@@ -9,6 +9,10 @@
 namespace ui {
 namespace {
 
+// The bytes of an item's text where they do not read back by themselves (detail::keptBytes);
+// the item's data is Qt::UserRole.
+constexpr int kKeptTextRole = Qt::UserRole + 1;
+
 detail::ComboWidget* combo(QWidget* widget)
 {
     return dynamic_cast<detail::ComboWidget*>(widget);
@@ -34,6 +38,8 @@ int ComboBox::AddString(std::string_view text)
             ++index;
     }
     box->insertItem(index, item);
+    if (const QByteArray kept = detail::keptBytes(text); !kept.isEmpty())
+        box->setItemData(index, kept, kKeptTextRole);
     // A combo box selects nothing until the program or the user chooses: Qt would select the
     // first item added.
     if (box->count() == 1) {
@@ -93,7 +99,7 @@ std::string ComboBox::GetLBText(int index) const
     const auto* box = combo(widget());
     if (box == nullptr || index < 0 || index >= box->count())
         return {};
-    return detail::fromQtText(box->itemText(index));
+    return detail::fromQtText(box->itemText(index), box->itemData(index, kKeptTextRole).toByteArray());
 }
 
 int ComboBox::GetItemHeight(int index) const

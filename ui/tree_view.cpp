@@ -12,6 +12,16 @@ detail::TreeWidget* tree(QWidget* widget)
 }
 
 constexpr int kDataRole = Qt::UserRole;
+// The bytes of an item's text where they do not read back by themselves (detail::keptBytes).
+constexpr int kKeptTextRole = Qt::UserRole + 1;
+
+void setItemText(QTreeWidgetItem& item, std::string_view text)
+{
+    const QByteArray kept = detail::keptBytes(text);
+    if (!kept.isEmpty() || item.data(0, kKeptTextRole).isValid())
+        item.setData(0, kKeptTextRole, kept.isEmpty() ? QVariant() : QVariant(kept));
+    item.setText(0, detail::toQtText(text));
+}
 
 } // namespace
 
@@ -42,7 +52,8 @@ HTREEITEM TreeView::InsertItem(std::string_view text, HTREEITEM parent, HTREEITE
         position = (parentItem ? parentItem->indexOfChild(after) : view->indexOfTopLevelItem(after)) + 1;
     }
     // An item's data reads 0 until it is set, so a new item stores none.
-    auto* item = new detail::TreeWidgetItem(detail::toQtText(text));
+    auto* item = new detail::TreeWidgetItem(QString());
+    setItemText(*item, text);
     // The tree owns its items.
     if (parentItem)
         parentItem->insertChild(position, item);
@@ -119,7 +130,7 @@ std::string TreeView::GetItemText(HTREEITEM handle) const
 {
     auto* view = tree(widget());
     QTreeWidgetItem* item = view ? view->item(handle) : nullptr;
-    return item ? detail::fromQtText(item->text(0)) : std::string();
+    return item ? detail::fromQtText(item->text(0), item->data(0, kKeptTextRole).toByteArray()) : std::string();
 }
 
 BOOL TreeView::SetItemText(HTREEITEM handle, std::string_view text)
@@ -128,7 +139,7 @@ BOOL TreeView::SetItemText(HTREEITEM handle, std::string_view text)
     QTreeWidgetItem* item = view ? view->item(handle) : nullptr;
     if (item == nullptr)
         return FALSE;
-    item->setText(0, detail::toQtText(text));
+    setItemText(*item, text);
     return TRUE;
 }
 

@@ -34,6 +34,20 @@ std::string fromQtText(const QString& text)
     return text.toStdString();
 }
 
+QByteArray keptBytes(std::string_view text)
+{
+    if (isUtf8(text))
+        return {};
+    return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+std::string fromQtText(const QString& shown, const QByteArray& kept)
+{
+    if (!kept.isEmpty() && toQtText(std::string_view(kept.constData(), static_cast<std::size_t>(kept.size()))) == shown)
+        return kept.toStdString();
+    return fromQtText(shown);
+}
+
 QString fromWindowLines(const QString& text)
 {
     QString lines = text;
