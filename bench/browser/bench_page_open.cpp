@@ -9,8 +9,10 @@
 #include "browser/system_id_names.h"
 
 #include "ui/property_sheet.h"
+#include "ui/tree_view.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QImage>
 #include <QTimer>
 
@@ -105,6 +107,31 @@ void BM_OpenIndexPage(benchmark::State& state)
     }
 }
 BENCHMARK(BM_OpenIndexPage)->Arg(6)->Arg(53)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// What the index page leaves for after it is up: today's names in the labels of the devices
+// the built-in table does not list (all of them here), with the system's list already read.
+void BM_IndexLabelsAfterOpen(benchmark::State& state)
+{
+    const int pages = static_cast<int>(state.range(0));
+    benchmark::DoNotOptimize(browser::SharedSystemIdNames());
+    for (auto _ : state) {
+        runSheet(pages, [&state](ui::PropertySheet& sheet) {
+            // The page's own timer was started first, so it has run when this one fires.
+            QEventLoop loop;
+            const Clock::time_point start = Clock::now();
+            QTimer::singleShot(0, &loop, [&] {
+                state.SetIterationTime(seconds(start, Clock::now()));
+                loop.quit();
+            });
+            loop.exec();
+            auto* tree = dynamic_cast<ui::TreeView*>(sheet.GetPage(0)->GetDlgItem(1040));
+            const ui::HTREEITEM first = tree->GetNextSiblingItem(tree->GetChildItem(tree->GetChildItem(nullptr)));
+            if (tree->GetItemText(tree->GetNextSiblingItem(first)).rfind("1045 ", 0) != 0)
+                state.SkipWithError("the labels were not given today's names");
+        });
+    }
+}
+BENCHMARK(BM_IndexLabelsAfterOpen)->Arg(53)->Arg(4096)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // Working out the explanations of one page's 31 numeric and 2 name fields, with the list read.
 void BM_ExplainPageFields(benchmark::State& state)
