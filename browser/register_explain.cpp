@@ -36,7 +36,9 @@ constexpr Bit kCommandBits[] = {
 
 constexpr Bit kStatusBits[] = {
     {3, "Interrupt Status", "the function has an INTx# interrupt pending"},
-    {4, "Capabilities List", "a list of capability structures starts at the pointer in the header"},
+    {4, "Capabilities List",
+     "a list of capability structures starts at the pointer in the header (offset 0x34, "
+     "0x14 in a CardBus bridge's)"},
     {5, "66 MHz Capable", "the function can run at 66 MHz"},
     {6, "UDF Supported", "user-definable features (reserved since PCI 2.2)"},
     {7, "Fast Back-to-Back Capable", "the function accepts fast back-to-back transactions to different targets"},
