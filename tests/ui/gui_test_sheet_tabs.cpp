@@ -192,7 +192,7 @@ TEST(SheetTabs, ManyTabsStayInOneRowThatItsArrowsScroll)
     });
 }
 
-TEST(SheetTabs, APageRemovedWhileTheSheetIsUpTakesItsTabAlong)
+TEST(SheetTabs, APageAddedOrRemovedWhileTheSheetIsUpTakesItsTabAlong)
 {
     Sheet fixture(4);
     testing_ui::runModal(fixture.sheet, [&] {
@@ -211,6 +211,17 @@ TEST(SheetTabs, APageRemovedWhileTheSheetIsUpTakesItsTabAlong)
         EXPECT_EQ(fixture.sheet.GetActivePage(), fixture.pages[3].get());
         EXPECT_TRUE(fixture.pages[3]->widget()->isVisible());
         EXPECT_FALSE(fixture.pages[2]->hasWindow());
+
+        // A page added while the sheet is up gets its tab at the end.
+        ui::PropertyPage late(kPage);
+        late.SetTitle("late");
+        fixture.sheet.AddPage(&late);
+        EXPECT_EQ(fixture.sheet.tabs()->count(), 3);
+        EXPECT_EQ(fixture.sheet.tabs()->tabText(2), QStringLiteral("late"));
+        ASSERT_TRUE(fixture.sheet.SetActivePage(&late));
+        EXPECT_TRUE(late.widget()->isVisible());
+        fixture.sheet.RemovePage(&late);
+        EXPECT_EQ(fixture.sheet.tabs()->count(), 2);
         fixture.sheet.EndDialog(ui::IDOK);
     });
     EXPECT_EQ(fixture.sheet.GetPageCount(), 2);
