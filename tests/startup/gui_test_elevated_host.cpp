@@ -1,0 +1,182 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The run of an ordinary user on the live bus, with the startup dialog in a process of that user
+// and the driver host elevated through SLOTWEAVE_ELEVATE: once with a command that really makes
+// the host root (a set-user-ID program, standing in for pkexec), once with one that fails. The
+// first gives whole records, the second the headers, lines marked as not read, and the note.
+//
+// The outer test needs root to set this up and skips without it. The inner side is the same
+// test program, started as the user; it runs only when the outer test asks for it.
+
+#include "tests/startup/startup_fixture.h"
+
+#include "browser/device_page.h"
+#include "ui/list_box.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <grp.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace startuptest;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr uid_t kUser = 65534; // nobody
+constexpr gid_t kGroup = 65534;
+constexpr const char* kExpect = "SLOTWEAVE_TEST_INNER_EXPECT";
+constexpr const char* kDriver = "SLOTWEAVE_TEST_INNER_DRIVER";
+
+bool HasLiveBus()
+{
+    std::error_code error;
+    return fs::directory_iterator("/sys/bus/pci/devices", error) != fs::directory_iterator();
+}
+
+// Runs this test program's inner side as the user; its exit status, or -1.
+int RunInnerSide(const std::string& expect, const fs::path& driver, const fs::path& elevate, const fs::path& log)
+{
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (out >= 0) {
+            ::dup2(out, STDOUT_FILENO);
+            ::dup2(out, STDERR_FILENO);
+        }
+        if (::setgroups(0, nullptr) != 0 || ::setgid(kGroup) != 0 || ::setuid(kUser) != 0)
+            ::_exit(100);
+        ::unsetenv("CFGSNAP_DUMP");
+        ::setenv(kExpect, expect.c_str(), 1);
+        ::setenv(kDriver, driver.c_str(), 1);
+        ::setenv("SLOTWEAVE_ELEVATE", elevate.c_str(), 1);
+        const std::string filter = "--gtest_filter=ElevatedHostInnerSide.*";
+        char* const arguments[] = {const_cast<char*>(self.c_str()), const_cast<char*>(filter.c_str()), nullptr};
+        ::execv(self.c_str(), arguments);
+        ::_exit(101);
+    }
+    if (child < 0)
+        return -1;
+    // The inner run ends within its own bounds; this one only keeps a broken one from hanging.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    int status = 0;
+    while (::waitpid(child, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string ReadAll(const fs::path& path)
+{
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST(ElevatedHost, AUsersRunGetsWholeRecordsFromARootHostAndHeadersWhenElevationFails)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "setting up another user and a set-user-ID command needs root";
+    if (!HasLiveBus())
+        GTEST_SKIP() << "this machine shows no PCI bus";
+
+    // A folder only root may change, that the user may enter: the driver in it is in the state
+    // of the installed one (root's, writable by root alone).
+    testsupport::TempDir folder;
+    fs::permissions(folder.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                       fs::perms::others_read | fs::perms::others_exec);
+    const fs::path driver = folder / "CFGSNAP.sys";
+    fs::copy_file(testsupport::BinDir() / "CFGSNAP.sys", driver);
+    fs::permissions(driver,
+                    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+    const fs::path elevate = folder / "elevate";
+    fs::copy_file(testsupport::BinDir() / "slotweave_test_elevate", elevate);
+    ASSERT_EQ(::chown(elevate.c_str(), 0, kGroup), 0);
+
+    struct Mode {
+        const char* expect;
+        mode_t permissions;
+    };
+    // Set-user-ID root, runnable by the user's group; then the same program without the bit.
+    for (const Mode& mode : {Mode{"whole", 04750}, Mode{"header", 0750}}) {
+        SCOPED_TRACE(mode.expect);
+        ASSERT_EQ(::chmod(elevate.c_str(), mode.permissions), 0);
+        const fs::path log = folder / (std::string(mode.expect) + ".log");
+        const int status = RunInnerSide(mode.expect, driver, elevate, log);
+        EXPECT_EQ(status, 0) << ReadAll(log);
+        EXPECT_NE(ReadAll(log).find("[  PASSED  ] 1 test"), std::string::npos) << ReadAll(log);
+    }
+}
+
+// The inner side: a run of the startup dialog as the user, on the live bus.
+class ElevatedHostInnerSide : public StartupRunTest {};
+
+TEST_F(ElevatedHostInnerSide, RunsTheLiveBusAsTheUser)
+{
+    const char* expect = std::getenv(kExpect);
+    const char* driver = std::getenv(kDriver);
+    if (expect == nullptr || driver == nullptr)
+        GTEST_SKIP() << "started by ElevatedHost only";
+    ASSERT_NE(::getuid(), 0u) << "the dialog's side runs as the user";
+    const bool whole = std::string(expect) == "whole";
+
+    rememberDriverPath(driver);
+    std::vector<std::string> lines;
+    const RunResult result = run({}, {}, [&](CSlotweaveDlg& sheet) {
+        ASSERT_GE(sheet.GetPageCount(), 2);
+        ASSERT_EQ(sheet.SetActivePage(1), ui::TRUE);
+        auto* dump = dynamic_cast<ui::ListBox*>(sheet.GetPage(1)->GetDlgItem(1026));
+        ASSERT_NE(dump, nullptr);
+        for (int i = 0; i < dump->GetCount(); ++i)
+            lines.push_back(dump->GetItemAccessibleText(i));
+    });
+
+    EXPECT_EQ(result.ticks, kAllSteps);
+    ASSERT_FALSE(result.recordBytes.empty());
+    const std::uint32_t expectedBytes = whole ? 264u : 68u;
+    for (std::uint32_t bytes : result.recordBytes)
+        EXPECT_EQ(bytes, expectedBytes);
+    ASSERT_EQ(lines.size(), 48u);
+    EXPECT_EQ(lines.back().find("not read") != std::string::npos, !whole) << lines.back();
+    const std::string note = "Only the 64-byte header could be read for " + std::to_string(result.records.size()) +
+                             " of " + std::to_string(result.records.size()) + " PCI functions";
+    if (whole)
+        EXPECT_EQ(result.errorBox, "");
+    else
+        EXPECT_EQ(result.errorBox.rfind(note, 0), 0u) << result.errorBox;
+    // The header is the function's own, as the user may read it too.
+    std::error_code error;
+    std::vector<fs::path> functions;
+    for (const auto& entry : fs::directory_iterator("/sys/bus/pci/devices", error))
+        functions.push_back(entry.path());
+    std::sort(functions.begin(), functions.end());
+    ASSERT_FALSE(functions.empty());
+    std::ifstream config(functions.front() / "config", std::ios::binary);
+    char header[64] = {};
+    config.read(header, sizeof header);
+    EXPECT_EQ(std::memcmp(header, result.records.front().configSpace, sizeof header), 0);
+    EXPECT_TRUE(result.childrenAfter.empty()) << "the host, root's or the user's, is gone";
+    EXPECT_TRUE(result.servicesAfter.empty());
+}
+
+} // namespace
