@@ -4,11 +4,20 @@
 
 #include "cfgsnap/dump_parser.h"
 
+#include "cfgsnap/dump_file.h"
+#include "platform/win32_errors.h"
+#include "tests/support/temp_dir.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -71,6 +80,47 @@ TEST(DumpParser, ALineIsRefusedOnceItPassesTheBound)
     EXPECT_EQ(parser.refusal()->line, 1u);
     EXPECT_FALSE(parser.finish());
     EXPECT_TRUE(parser.takeRecords().empty());
+}
+
+std::size_t OpenDescriptors()
+{
+    std::size_t count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+        ++count;
+    return count;
+}
+
+// Every way of failing closes the file it opened.
+TEST(DumpFile, FailedReadsLeaveNoFileOpen)
+{
+    const testsupport::TempDir folder;
+    const std::string bad = (folder / "bad.txt").string();
+    std::ofstream(bad) << "00:00.0 x\n80000000: 00\n";
+    const std::string empty = (folder / "empty.txt").string();
+    std::ofstream(empty) << "";
+    const std::size_t before = OpenDescriptors();
+    for (int i = 0; i < 50; ++i) {
+        for (const std::string& path : {bad, empty, folder.path().string(), std::string("/dev/null")})
+            EXPECT_NE(cfgsnap::ReadDumpFile(path.c_str()).error, 0u);
+    }
+    EXPECT_EQ(OpenDescriptors(), before);
+}
+
+// A process out of file descriptors is told so, not that the data is not valid.
+TEST(DumpFile, TooManyOpenFilesIsSaid)
+{
+    const std::string path = std::string(SLOTWEAVE_SOURCE_DIR) + "/tests/data/machine_kvm_xxx.txt";
+    const pid_t child = fork();
+    if (child == 0) {
+        const rlimit none{0, 0};
+        setrlimit(RLIMIT_NOFILE, &none);
+        const cfgsnap::DumpFile dump = cfgsnap::ReadDumpFile(path.c_str());
+        const bool said = dump.reason == path + ": too many files are open to open one more";
+        _exit(dump.error == win32::ERROR_TOO_MANY_OPEN_FILES && said ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 } // namespace

@@ -11,7 +11,10 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include <csignal>
 #include <filesystem>
+
+#include <sys/resource.h>
 
 #include <sqlite3.h>
 
@@ -120,6 +123,29 @@ TEST_F(SettingsFailure, ChangeIntoAReadOnlyFolderSaysWhy)
     const std::string first = "The driver path could not be stored\r\n";
     ASSERT_EQ(box.rfind(first, 0), 0u) << box;
     EXPECT_NE(box.find(databaseFile()), std::string::npos) << box;
+    EXPECT_EQ(rememberedDriverPath(), driverImage("test_one_record.sys"));
+}
+
+// A disk without room: files may not grow past 1 KB while Change writes, so the journal of the
+// write cannot be made.
+TEST_F(SettingsFailure, ChangeOnAFullDiskSaysSo)
+{
+    rememberDriverPath(driverImage("test_one_record.sys"));
+    const std::string typed = driverImage("test_no_record.sys");
+    std::string box;
+    run({}, [&](CPCIStartup& dialog) {
+        type(dialog, typed);
+        rlimit before{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+        const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit full{1024, before.rlim_max};
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &full), 0);
+        clickChange(dialog);
+        setrlimit(RLIMIT_FSIZE, &before);
+        std::signal(SIGXFSZ, previous);
+        box = dialog.GetDlgItemText(1004);
+    });
+    EXPECT_EQ(box, CPCIStartup::ComposeReport(win32::ERROR_DISK_FULL, kNotStored, databaseFile()));
     EXPECT_EQ(rememberedDriverPath(), driverImage("test_one_record.sys"));
 }
 
