@@ -8,8 +8,10 @@
 #include <fstream>
 #include <memory>
 
+#include <linux/magic.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/vfs.h>
 
 namespace win32 {
 
@@ -17,16 +19,55 @@ namespace drives {
 
 namespace {
 
+// The types statfs reports, by mountinfo's names, for those whose class does not follow from
+// their device: file systems on no disk, or on one that an anonymous device number hides.
+std::string FileSystemTypeName(__fsword_t magic)
+{
+    constexpr __fsword_t kZfsMagic = 0x2fc12fc1;
+    constexpr __fsword_t kSmb2Magic = static_cast<__fsword_t>(0xfe534d42);
+    constexpr __fsword_t kCifsMagic = static_cast<__fsword_t>(0xff534d42);
+    constexpr __fsword_t kBcachefsMagic = static_cast<__fsword_t>(0xca451a4e);
+    switch (magic) {
+    case TMPFS_MAGIC:
+        return "tmpfs";
+    case static_cast<__fsword_t>(RAMFS_MAGIC):
+        return "ramfs";
+    case static_cast<__fsword_t>(BTRFS_SUPER_MAGIC):
+        return "btrfs";
+    case kZfsMagic:
+        return "zfs";
+    case kBcachefsMagic:
+        return "bcachefs";
+    case NFS_SUPER_MAGIC:
+        return "nfs";
+    case kSmb2Magic:
+        return "smb3";
+    case kCifsMagic:
+        return "cifs";
+    case V9FS_MAGIC:
+        return "9p";
+    case ISOFS_SUPER_MAGIC:
+        return "iso9660";
+    case UDF_SUPER_MAGIC:
+        return "udf";
+    default:
+        return {}; // FUSE, overlay and the rest: the type alone does not tell
+    }
+}
+
 class LiveSystem final : public DriveSystem {
 public:
     PathLookup resolve(const std::string& path) const override
     {
         const std::unique_ptr<char, decltype(&std::free)> canonical(realpath(path.c_str(), nullptr), &std::free);
         if (canonical) {
-            PathLookup found{PathLookup::Result::Found, canonical.get(), std::nullopt};
+            PathLookup found{PathLookup::Result::Found, canonical.get(), std::nullopt, {}};
             struct stat info {};
             if (stat(found.canonical.c_str(), &info) == 0)
                 found.device = DeviceNumber{major(info.st_dev), minor(info.st_dev)};
+            struct statfs fileSystem {};
+            if (statfs(found.canonical.c_str(), &fileSystem) == 0)
+                found.fsType = FileSystemTypeName(fileSystem.f_type);
             return found;
         }
         switch (errno) {
@@ -34,9 +75,9 @@ public:
         case ENOTDIR:
         case ENAMETOOLONG:
         case ELOOP:
-            return {PathLookup::Result::Missing, {}, std::nullopt};
+            return {PathLookup::Result::Missing, {}, std::nullopt, {}};
         default:
-            return {PathLookup::Result::Undecidable, {}, std::nullopt};
+            return {PathLookup::Result::Undecidable, {}, std::nullopt, {}};
         }
     }
 

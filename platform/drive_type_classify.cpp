@@ -208,12 +208,18 @@ UINT DriveTypeOf(std::string_view rootPath, const DriveSystem& system)
     if (!found.device)
         return DRIVE_UNKNOWN;
     // The table does not reach the path, as in a chroot whose root is no mount: a mount of the
-    // same device that it does list tells the file system; else the device itself decides.
+    // same device that it does list tells the file system; else the device itself decides, or
+    // for one without a disk, the type of file system the path reports.
     const auto same = std::find_if(table.rbegin(), table.rend(), [&](const mounts::MountEntry& entry) {
         return entry.major == found.device->major && entry.minor == found.device->minor;
     });
     if (same != table.rend())
         return ClassifyMount(*same, table, system);
+    if (found.device->major == 0 && !found.fsType.empty()) {
+        mounts::MountEntry unlisted;
+        unlisted.fsType = found.fsType;
+        return ClassifyMount(unlisted, table, system);
+    }
     return ClassifyDevice(*found.device, system);
 }
 

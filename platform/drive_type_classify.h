@@ -5,7 +5,8 @@
 //
 // The mount that holds the path is found as this process sees it: by walking the mount table
 // (see mount_table.h), or where the table does not reach the path (a chroot whose root is no
-// mount), by the device number of the path itself. Its file system type is then looked up in
+// mount), by the device number of the path itself, and for a device without a disk (btrfs,
+// tmpfs, nfs) by the type of file system that the path reports. Its file system type is then looked up in
 // one table (FileSystemClassOf):
 // - CD-ROM: iso9660 and udf; and any file system on an sr disk.
 // - Remote: network file systems (nfs, cifs, smb3, 9p, ceph...), the folders a virtual machine
@@ -44,6 +45,7 @@ struct [[nodiscard]] PathLookup {
     Result result = Result::Undecidable;
     std::string canonical;              // absolute, symbolic links resolved
     std::optional<DeviceNumber> device; // the device of the file system that holds it
+    std::string fsType;                 // that file system's type as mountinfo names it, if known
 };
 
 // What the classification asks of the system.

@@ -50,6 +50,8 @@ public:
     std::map<std::string, DeviceNumber> nodes = {{"/dev/nvme0n1p3", {259, 3}}};
     // The device that holds each folder, as stat tells it; folders not listed have none.
     std::map<std::string, DeviceNumber> devices;
+    // The file system type each folder reports (statfs), where it says one.
+    std::map<std::string, std::string> fsTypes;
 
     PathLookup resolve(const std::string& path) const override
     {
@@ -58,12 +60,13 @@ public:
         while (full.size() > 1 && full.back() == '/')
             full.pop_back();
         if (unsearchable.contains(full))
-            return {PathLookup::Result::Undecidable, {}, std::nullopt};
+            return {PathLookup::Result::Undecidable, {}, std::nullopt, {}};
         if (!folders.contains(full))
-            return {PathLookup::Result::Missing, {}, std::nullopt};
+            return {PathLookup::Result::Missing, {}, std::nullopt, {}};
         const auto device = devices.find(full);
-        return {PathLookup::Result::Found, full,
-                device != devices.end() ? std::optional(device->second) : std::nullopt};
+        const auto type = fsTypes.find(full);
+        return {PathLookup::Result::Found, full, device != devices.end() ? std::optional(device->second) : std::nullopt,
+                type != fsTypes.end() ? type->second : std::string()};
     }
     std::optional<std::string> mountInfo() const override { return table; }
     std::optional<BlockDisk> diskOf(DeviceNumber device) const override
@@ -212,6 +215,7 @@ struct ChrootCase {
     const char* root;
     std::optional<DeviceNumber> device;
     UINT expected;
+    const char* fsType = ""; // what the folder reports of its file system, if anything
 };
 
 class InAChroot : public ::testing::TestWithParam<ChrootCase> {};
@@ -224,22 +228,29 @@ TEST_P(InAChroot, PathsAreFoundOnTheMountThisProcessSeesOrByTheirDevice)
     system.folders.insert({GetParam().root, "/build"});
     if (GetParam().device)
         system.devices[GetParam().root] = *GetParam().device;
+    if (*GetParam().fsType != '\0')
+        system.fsTypes[GetParam().root] = GetParam().fsType;
     EXPECT_EQ(DriveTypeOf(GetParam().root, system), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Paths, InAChroot,
-    ::testing::Values(ChrootCase{"RootOnTheHostsDisk", "/", DeviceNumber{254, 1}, win32::DRIVE_FIXED},
-                      ChrootCase{"FolderOnTheHostsDisk", "/build/src", DeviceNumber{254, 1}, win32::DRIVE_FIXED},
-                      ChrootCase{"HostsRemovableDisk", "/build/stick", DeviceNumber{8, 17}, win32::DRIVE_REMOVABLE},
-                      ChrootCase{"MountedBelowTheRoot", "/dev/x", DeviceNumber{0, 5}, win32::DRIVE_RAMDISK},
-                      ChrootCase{"Proc", "/proc/1", DeviceNumber{0, 22}, win32::DRIVE_UNKNOWN},
-                      // A bind of the tmpfs listed at /run/shm, reached where the table does not say.
-                      ChrootCase{"DeviceTheTableListsElsewhere", "/build/shm", DeviceNumber{0, 24},
-                                 win32::DRIVE_RAMDISK},
-                      ChrootCase{"AnonymousDeviceNotListed", "/build/anon", DeviceNumber{0, 77}, win32::DRIVE_UNKNOWN},
-                      ChrootCase{"DeviceUnknownToSysfs", "/build/gone", DeviceNumber{8, 49}, win32::DRIVE_UNKNOWN},
-                      ChrootCase{"NoDeviceKnown", "/build/nothing", std::nullopt, win32::DRIVE_UNKNOWN}),
+    ::testing::Values(
+        ChrootCase{"RootOnTheHostsDisk", "/", DeviceNumber{254, 1}, win32::DRIVE_FIXED},
+        ChrootCase{"FolderOnTheHostsDisk", "/build/src", DeviceNumber{254, 1}, win32::DRIVE_FIXED},
+        ChrootCase{"HostsRemovableDisk", "/build/stick", DeviceNumber{8, 17}, win32::DRIVE_REMOVABLE},
+        ChrootCase{"MountedBelowTheRoot", "/dev/x", DeviceNumber{0, 5}, win32::DRIVE_RAMDISK},
+        ChrootCase{"Proc", "/proc/1", DeviceNumber{0, 22}, win32::DRIVE_UNKNOWN},
+        // A bind of the tmpfs listed at /run/shm, reached where the table does not say.
+        ChrootCase{"DeviceTheTableListsElsewhere", "/build/shm", DeviceNumber{0, 24}, win32::DRIVE_RAMDISK},
+        ChrootCase{"AnonymousDeviceNotListed", "/build/anon", DeviceNumber{0, 77}, win32::DRIVE_UNKNOWN},
+        ChrootCase{"DeviceUnknownToSysfs", "/build/gone", DeviceNumber{8, 49}, win32::DRIVE_UNKNOWN},
+        ChrootCase{"NoDeviceKnown", "/build/nothing", std::nullopt, win32::DRIVE_UNKNOWN},
+        // Devices without a disk: the file system the folder reports decides.
+        ChrootCase{"OnTheHostsBtrfs", "/build/btrfs", DeviceNumber{0, 40}, win32::DRIVE_FIXED, "btrfs"},
+        ChrootCase{"OnTheHostsTmpfs", "/build/tmp", DeviceNumber{0, 41}, win32::DRIVE_RAMDISK, "tmpfs"},
+        ChrootCase{"OnTheHostsNfs", "/build/nfs", DeviceNumber{0, 42}, win32::DRIVE_REMOTE, "nfs"},
+        ChrootCase{"ABlockDeviceIsNotOverruled", "/build/disk", DeviceNumber{254, 1}, win32::DRIVE_FIXED, "tmpfs"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FileSystemClassOf, NamesEveryKindAndLeavesTheRestToTheDevice)
