@@ -19,6 +19,8 @@ namespace {
 
 // While above zero, counts down the device pages made; the one that reaches zero fails.
 std::atomic<int> g_pagesUntilFailure{0};
+// While set, a request for the room the sheet asks for before it opens (64 MB) fails.
+std::atomic<bool> g_noRoomForTheSheet{false};
 
 } // namespace
 
@@ -26,9 +28,40 @@ void* operator new(std::size_t size)
 {
     if (size == sizeof(PCIData) && g_pagesUntilFailure > 0 && --g_pagesUntilFailure == 0)
         throw std::bad_alloc();
+    if (size == (std::size_t{64} << 20) && g_noRoomForTheSheet)
+        throw std::bad_alloc();
     if (void* block = std::malloc(size == 0 ? 1 : size))
         return block;
     throw std::bad_alloc();
+}
+
+void* operator new[](std::size_t size)
+{
+    return ::operator new(size);
+}
+
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    try {
+        return ::operator new(size);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
+{
+    return ::operator new(size, std::nothrow);
+}
+
+void operator delete[](void* block) noexcept
+{
+    std::free(block);
+}
+
+void operator delete[](void* block, std::size_t) noexcept
+{
+    std::free(block);
 }
 
 void operator delete(void* block) noexcept
@@ -64,6 +97,21 @@ TEST_F(OutOfMemory, WhileTheDevicePagesAreMadeIsReportedAndTheRunEndsCleanly)
     EXPECT_EQ(result.ticks, kAllSteps);
     EXPECT_TRUE(result.servicesAfter.empty());
     EXPECT_EQ(win32::testing::OpenFileHandleCount(), 0u) << "the device is closed";
+}
+
+// Without room to paint it, the sheet would open black: it is not opened, and the user told.
+TEST_F(OutOfMemory, WithoutRoomForTheSheetItIsNotOpenedAndTheUserTold)
+{
+    testsupport::ScopedEnv dump("CFGSNAP_DUMP", dataFile("machine_kvm_xxx.txt"));
+    rememberDriverPath(driverImage("CFGSNAP.sys"));
+    g_noRoomForTheSheet = true;
+    const RunResult result = run();
+    g_noRoomForTheSheet = false;
+
+    EXPECT_EQ(result.errorBox, "The PCI devices could not be shown\r\n" + systemText(win32::ERROR_NOT_ENOUGH_MEMORY));
+    EXPECT_FALSE(result.sheetShown);
+    EXPECT_EQ(result.ticks, kAllSteps);
+    EXPECT_TRUE(result.servicesAfter.empty());
 }
 
 } // namespace
