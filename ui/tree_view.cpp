@@ -11,7 +11,7 @@ detail::TreeWidget* tree(QWidget* widget)
     return dynamic_cast<detail::TreeWidget*>(widget);
 }
 
-constexpr int kDataRole = Qt::UserRole;
+constexpr int kDataRole = detail::TreeWidgetItem::kItemDataRole;
 // The bytes of an item's text where they do not read back by themselves (detail::keptBytes).
 constexpr int kKeptTextRole = Qt::UserRole + 1;
 

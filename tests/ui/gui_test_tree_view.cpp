@@ -169,6 +169,16 @@ TEST(TreeView, WalksAlongSiblingsStayRightAsItemsComeAndGo)
         EXPECT_EQ(tree.GetNextSiblingItem(a), b);
         EXPECT_EQ(tree.GetNextSiblingItem(b), nullptr);
         EXPECT_EQ(tree.GetNextItem(b, ui::TVGN_PREVIOUS), a);
+
+        // Texts and item data read back, and the view shows a new text.
+        EXPECT_EQ(tree.GetItemData(b), 0U);
+        EXPECT_TRUE(tree.SetItemData(b, 77));
+        EXPECT_TRUE(tree.SetItemText(b, "renamed"));
+        EXPECT_EQ(tree.GetItemData(b), 77U);
+        EXPECT_EQ(tree.GetItemText(b), "renamed");
+        auto* view = qobject_cast<QTreeWidget*>(tree.widget());
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(view->model()->data(view->model()->index(1, 0)).toString(), QStringLiteral("renamed"));
     });
 }
 

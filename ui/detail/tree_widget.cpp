@@ -20,7 +20,27 @@ QVariant TreeWidgetItem::data(int column, int role) const
                 return toQtText(explanation);
         }
     }
+    if (column == 0 && (role == Qt::DisplayRole || role == Qt::EditRole))
+        return m_text;
+    if (column == 0 && role == kItemDataRole)
+        return QVariant::fromValue<qulonglong>(m_itemData);
     return QTreeWidgetItem::data(column, role);
+}
+
+void TreeWidgetItem::setData(int column, int role, const QVariant& value)
+{
+    if (column == 0 && (role == Qt::DisplayRole || role == Qt::EditRole)) {
+        m_text = value.toString();
+        // The views hear of a new text, as from a plain item.
+        emitDataChanged();
+        return;
+    }
+    if (column == 0 && role == kItemDataRole) {
+        // Not shown: no view needs to hear of it.
+        m_itemData = value.toULongLong();
+        return;
+    }
+    QTreeWidgetItem::setData(column, role, value);
 }
 
 std::string TreeWidget::explain(const QTreeWidgetItem* item) const

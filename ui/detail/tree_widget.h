@@ -9,6 +9,7 @@
 #include <QTreeWidget>
 
 #include <functional>
+#include <utility>
 
 namespace ui::detail {
 
@@ -16,8 +17,19 @@ namespace ui::detail {
 // when they are asked for.
 class TreeWidgetItem : public QTreeWidgetItem {
 public:
-    explicit TreeWidgetItem(const QString& text) : QTreeWidgetItem(QStringList{text}) {}
+    explicit TreeWidgetItem(QString text) : QTreeWidgetItem(UserType), m_text(std::move(text)) {}
     [[nodiscard]] QVariant data(int column, int role) const override;
+    void setData(int column, int role, const QVariant& value) override;
+
+    // The role of the item data a tree view keeps for each item.
+    static constexpr int kItemDataRole = Qt::UserRole;
+
+private:
+    // The index tree of a large bus holds tens of thousands of items; a plain item keeps each
+    // value in lists of variants, several allocations an item. The text and the item data,
+    // which every item has, live here instead; any other value goes the plain way.
+    QString m_text;
+    quint64 m_itemData = 0;
 };
 
 class TreeWidget : public QTreeWidget {
