@@ -4,6 +4,7 @@
 
 #include "modal_runner.h"
 
+#include "ui/detail/look.h"
 #include "ui/dialog.h"
 #include "ui/property_page.h"
 #include "ui/property_sheet.h"
@@ -95,62 +96,71 @@ TEST(GroupBox, DrawnAsADialogsGroupBoxOnItsTemplatesRectangle)
         {102, "Bus:Dev:Fcn", {1035, 1036, 1037}},
         {130, "Driver", {1044, 1045, 1046}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.title);
-        const res::ControlTemplate* control = groupOf(c.templateId, c.title);
-        ASSERT_NE(control, nullptr);
-        withTemplate(c.templateId, [&](ui::Dialog& window) {
-            QGroupBox* group = groupWidget(window, c.title);
-            ASSERT_NE(group, nullptr);
-            EXPECT_EQ(group->geometry(), ui::dialogRectToPixels(QRect(control->x, control->y, control->cx, control->cy),
-                                                                window.baseUnits()));
+    // In the flat look before the application asks for the three-dimensional one, and in it.
+    struct LookRestorer {
+        bool saved = ui::detail::threeDLook();
+        ~LookRestorer() { ui::detail::setThreeDLook(saved); }
+    } restore;
+    for (const bool threeD : {false, true})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.title);
+            SCOPED_TRACE(threeD ? "3D look" : "flat look");
+            ui::detail::setThreeDLook(threeD);
+            const res::ControlTemplate* control = groupOf(c.templateId, c.title);
+            ASSERT_NE(control, nullptr);
+            withTemplate(c.templateId, [&](ui::Dialog& window) {
+                QGroupBox* group = groupWidget(window, c.title);
+                ASSERT_NE(group, nullptr);
+                EXPECT_EQ(group->geometry(),
+                          ui::dialogRectToPixels(QRect(control->x, control->y, control->cx, control->cy),
+                                                 window.baseUnits()));
 
-            const QImage image = paintAlone(*group);
-            const int titleHeight = group->fontMetrics().height();
-            const int line = titleHeight / 2;
-            const int right = image.width() - 4; // away from the title
-            // Above the top line nothing is drawn at the right; the line is at half the title.
-            int top = 0;
-            while (top < image.height() && !painted(image, right, top))
-                ++top;
-            EXPECT_EQ(top, line);
-            const QColor lineColour = image.pixelColor(right, line);
-            // The title: its pixels above the line, and no line where it stands.
-            int textLeft = image.width();
-            int textRight = -1;
-            for (int y = 0; y < line; ++y) {
-                for (int x = 0; x < image.width(); ++x) {
-                    if (painted(image, x, y)) {
-                        textLeft = std::min(textLeft, x);
-                        textRight = std::max(textRight, x);
+                const QImage image = paintAlone(*group);
+                const int titleHeight = group->fontMetrics().height();
+                const int line = titleHeight / 2;
+                const int right = image.width() - 4; // away from the title
+                // Above the top line nothing is drawn at the right; the line is at half the title.
+                int top = 0;
+                while (top < image.height() && !painted(image, right, top))
+                    ++top;
+                EXPECT_EQ(top, line);
+                const QColor lineColour = image.pixelColor(right, line);
+                // The title: its pixels above the line, and no line where it stands.
+                int textLeft = image.width();
+                int textRight = -1;
+                for (int y = 0; y < line; ++y) {
+                    for (int x = 0; x < image.width(); ++x) {
+                        if (painted(image, x, y)) {
+                            textLeft = std::min(textLeft, x);
+                            textRight = std::max(textRight, x);
+                        }
                     }
                 }
-            }
-            ASSERT_LE(textLeft, textRight) << "no title drawn above the line";
-            EXPECT_GT(textLeft, 1) << "the title stands in from the corner";
-            int lineInTitle = 0;
-            for (int x = textLeft; x <= textRight; ++x)
-                lineInTitle += image.pixelColor(x, line) == lineColour ? 1 : 0;
-            EXPECT_LE(lineInTitle, (textRight - textLeft + 1) / 4) << "the title does not break the line";
-            // The line stops near the title, within a character's width.
-            const int near = group->fontMetrics().averageCharWidth();
-            EXPECT_TRUE(painted(image, textLeft - near, line)) << "the line runs up to the title";
-            EXPECT_TRUE(painted(image, textRight + near, line)) << "and on after it";
-            // The sides and the bottom line are the template's edges.
-            EXPECT_TRUE(painted(image, 0, image.height() / 2 + line / 2));
-            EXPECT_TRUE(painted(image, image.width() - 1, image.height() / 2 + line / 2));
-            EXPECT_TRUE(painted(image, image.width() / 2, image.height() - 1));
+                ASSERT_LE(textLeft, textRight) << "no title drawn above the line";
+                EXPECT_GT(textLeft, 1) << "the title stands in from the corner";
+                int lineInTitle = 0;
+                for (int x = textLeft; x <= textRight; ++x)
+                    lineInTitle += image.pixelColor(x, line) == lineColour ? 1 : 0;
+                EXPECT_LE(lineInTitle, (textRight - textLeft + 1) / 4) << "the title does not break the line";
+                // The line stops near the title, within a character's width.
+                const int near = group->fontMetrics().averageCharWidth();
+                EXPECT_TRUE(painted(image, textLeft - near, line)) << "the line runs up to the title";
+                EXPECT_TRUE(painted(image, textRight + near, line)) << "and on after it";
+                // The sides and the bottom line are the template's edges.
+                EXPECT_TRUE(painted(image, 0, image.height() / 2 + line / 2));
+                EXPECT_TRUE(painted(image, image.width() - 1, image.height() / 2 + line / 2));
+                EXPECT_TRUE(painted(image, image.width() / 2, image.height() - 1));
 
-            // Every framed control lies inside the frame, below its top line.
-            for (const int id : c.framed) {
-                SCOPED_TRACE(id);
-                const QRect inside = window.GetDlgItem(id)->widget()->geometry();
-                EXPECT_GT(inside.top(), group->y() + line);
-                EXPECT_TRUE(group->geometry().contains(inside));
-            }
-            EXPECT_TRUE(group->testAttribute(Qt::WA_TransparentForMouseEvents));
-        });
-    }
+                // Every framed control lies inside the frame, below its top line.
+                for (const int id : c.framed) {
+                    SCOPED_TRACE(id);
+                    const QRect inside = window.GetDlgItem(id)->widget()->geometry();
+                    EXPECT_GT(inside.top(), group->y() + line);
+                    EXPECT_TRUE(group->geometry().contains(inside));
+                }
+                EXPECT_TRUE(group->testAttribute(Qt::WA_TransparentForMouseEvents));
+            });
+        }
 }
 
 } // namespace
