@@ -1,0 +1,81 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Tree lines follow the template's styles: a tree made with lines joins its root items (with
+// lines at the root), one made without draws none.
+
+#include "modal_runner.h"
+
+#include "ui/dialog.h"
+#include "ui/tree_view.h"
+
+#include <QImage>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace res;
+
+constexpr Style kTree = WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | TVS_LINESATROOT;
+
+const ControlTemplate kControls[] = {
+    {ControlClass::TreeView, 10, "", 5, 5, 90, 60, kTree | TVS_HASLINES},
+    {ControlClass::TreeView, 11, "", 100, 5, 90, 60, kTree},
+};
+const DialogTemplate kDialog = {
+    9602, "Trees", "MS Sans Serif", 8, 0, 0, 200, 70, WS_POPUP | WS_CAPTION | DS_MODALFRAME, kControls};
+
+class TreesDialog : public ui::Dialog {
+public:
+    TreesDialog() : Dialog(kDialog) {}
+
+    ui::TreeView withLines;
+    ui::TreeView without;
+
+protected:
+    void DoDataExchange(ui::DataExchange& dx) override
+    {
+        Dialog::DoDataExchange(dx);
+        dx.Bind(10, withLines);
+        dx.Bind(11, without);
+    }
+};
+
+// The pixels other than the background in the root items' column, from the first root item's
+// row to the last one's.
+int drawnInRootColumn(ui::TreeView& view)
+{
+    auto* tree = qobject_cast<QTreeWidget*>(view.widget());
+    const QRect first = tree->visualItemRect(tree->topLevelItem(0));
+    const QRect last = tree->visualItemRect(tree->topLevelItem(tree->topLevelItemCount() - 1));
+    QImage image(tree->viewport()->size(), QImage::Format_RGB32);
+    tree->viewport()->render(&image);
+    const QColor background = tree->palette().color(QPalette::Base);
+    int drawn = 0;
+    for (int x = 0; x < first.left(); ++x) {
+        for (int y = first.top(); y <= last.bottom(); ++y)
+            drawn += image.pixelColor(x, y) != background ? 1 : 0;
+    }
+    return drawn;
+}
+
+TEST(TreeLines, DrawnOnlyWhenTheTemplateAsksForThem)
+{
+    TreesDialog dialog;
+    testing_ui::runModal(dialog, [&] {
+        for (ui::TreeView* tree : {&dialog.withLines, &dialog.without}) {
+            for (const char* text : {"first", "second", "third"})
+                ASSERT_NE(tree->InsertItem(text, ui::TVI_ROOT, ui::TVI_LAST), nullptr);
+        }
+        const int rowHeight =
+            qobject_cast<QTreeWidget*>(dialog.withLines.widget())
+                ->visualItemRect(qobject_cast<QTreeWidget*>(dialog.withLines.widget())->topLevelItem(0))
+                .height();
+        // Three leaves at the root: a line down through the rows and one across to each item.
+        EXPECT_GE(drawnInRootColumn(dialog.withLines), rowHeight);
+        EXPECT_EQ(drawnInRootColumn(dialog.without), 0);
+        dialog.EndDialog(ui::IDOK);
+    });
+}
+
+} // namespace
