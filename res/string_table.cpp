@@ -55,12 +55,15 @@ constexpr StringEntry kStrings[] = {
     {343, "The PCI devices could not be shown"},
     // What the driver could not read, and why.
     {350, "not read"},
-    {351, "Only the 64-byte header could be read for %u of %u PCI functions: their device-specific lines are "
-          "marked \"not read\". Reading them from the live bus needs administrator rights, which were not given "
-          "(as root, or through polkit, the driver reads them); a bus saved with lspci -x holds none."},
+    // In lines that fit the error box, which does not wrap.
+    {351, "Only the headers of %u of %u PCI functions could be read:\r\n"
+          "their device-specific lines read \"not read\". Reading\r\n"
+          "them needs administrator rights (run as root, or allow\r\n"
+          "it through polkit); a bus saved by lspci -x holds none."},
     {352, "Error scanning PCI bus"},
-    {353, "The driver did not end its list of PCI functions: the scan was stopped after %u, more than a whole PCI "
-          "domain holds."},
+    {353, "The driver did not end its list of PCI functions:\r\n"
+          "the scan was stopped after %u, more than a whole\r\n"
+          "PCI domain holds."},
 };
 
 std::map<unsigned, std::optional<std::string>>& overrides()

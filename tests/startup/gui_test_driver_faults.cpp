@@ -146,8 +146,9 @@ TEST_F(DriverHostRun, AnEndlessScanIsStoppedAtOneWholePciDomainAndWhatWasReadIsS
     rememberDriverPath(driverImage("test_endless.sys"));
     const RunResult result = run();
 
-    const std::string detail = "The driver did not end its list of PCI functions: the scan was stopped after 65536, "
-                               "more than a whole PCI domain holds.";
+    const std::string detail = "The driver did not end its list of PCI functions:\r\n"
+                               "the scan was stopped after 65536, more than a whole\r\n"
+                               "PCI domain holds.";
     EXPECT_EQ(result.errorBox, report(352, win32::ERROR_INVALID_DATA, detail));
     EXPECT_EQ(result.ticks, kAllSteps);
     EXPECT_TRUE(result.greyed.empty());
@@ -218,10 +219,10 @@ TEST_F(DriverHostRun, HeaderOnlyRecordsAreMarkedNotReadAndTheRunSaysWhy)
     ASSERT_EQ(lines.size(), 48u);
     EXPECT_EQ(lines.front(), "  0:  not read");
     EXPECT_EQ(lines.back(), "188:  not read");
-    EXPECT_EQ(result.errorBox,
-              "Only the 64-byte header could be read for 3 of 3 PCI functions: their device-specific lines are "
-              "marked \"not read\". Reading them from the live bus needs administrator rights, which were not given "
-              "(as root, or through polkit, the driver reads them); a bus saved with lspci -x holds none.");
+    EXPECT_EQ(result.errorBox, "Only the headers of 3 of 3 PCI functions could be read:\r\n"
+                               "their device-specific lines read \"not read\". Reading\r\n"
+                               "them needs administrator rights (run as root, or allow\r\n"
+                               "it through polkit); a bus saved by lspci -x holds none.");
     EXPECT_EQ(result.ticks, kAllSteps);
     expectCleanEnd(result);
 }

@@ -158,8 +158,8 @@ TEST_F(ElevatedHostInnerSide, RunsTheLiveBusAsTheUser)
         EXPECT_EQ(bytes, expectedBytes);
     ASSERT_EQ(lines.size(), 48u);
     EXPECT_EQ(lines.back().find("not read") != std::string::npos, !whole) << lines.back();
-    const std::string note = "Only the 64-byte header could be read for " + std::to_string(result.records.size()) +
-                             " of " + std::to_string(result.records.size()) + " PCI functions";
+    const std::string note = "Only the headers of " + std::to_string(result.records.size()) + " of " +
+                             std::to_string(result.records.size()) + " PCI functions could be read:";
     if (whole)
         EXPECT_EQ(result.errorBox, "");
     else
