@@ -2,6 +2,8 @@
 // CFGSNAP.sys on a saved bus, one device page per function, and the sheet opening on the
 // index page with its vendor tree built. The whole startup run goes on around it.
 //
+// `sheet_ms` is the part of the time after the scan, from the startup dialog hiding itself to
+// the sheet shown; the rest is the scan through the driver.
 // `peak_kib` is the whole process's peak resident set once the sheet is shown. It only means
 // something for the first size run in a process, so run one size at a time to compare sizes:
 // bench/startup/sheet_memory.sh does that and prints the growth per function.
@@ -30,16 +32,27 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kSettleMs = 200;
 
-// Notes when the browser sheet's window is shown, and closes it again soon after.
+// Notes when the startup dialog hides itself for the browser (the scan is over then) and when
+// the browser sheet's window is shown, and closes the sheet again soon after.
 class SheetShownFilter : public QObject {
 public:
+    Clock::time_point scannedAt;
     Clock::time_point shownAt;
+    bool scanned = false;
     bool shown = false;
     long peakKiB = 0;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        if (event->type() == QEvent::Hide && !scanned) {
+            auto* widget = qobject_cast<QWidget*>(watched);
+            if (widget != nullptr && widget->isWindow() &&
+                dynamic_cast<CPCIStartup*>(ui::Window::FromWidget(widget)) != nullptr) {
+                scannedAt = Clock::now();
+                scanned = true;
+            }
+        }
         if (event->type() == QEvent::Show && !shown) {
             auto* widget = qobject_cast<QWidget*>(watched);
             if (widget != nullptr && widget->isWindow()) {
@@ -78,6 +91,7 @@ void BM_ScanToSheet(benchmark::State& state)
     }
 
     long peakKiB = 0;
+    double sheetSeconds = 0;
     for (auto _ : state) {
         CPCIStartup dialog;
         SheetShownFilter filter;
@@ -106,9 +120,13 @@ void BM_ScanToSheet(benchmark::State& state)
         state.SetIterationTime(std::chrono::duration<double>(filter.shownAt - scanStart).count());
         if (peakKiB == 0)
             peakKiB = filter.peakKiB;
+        if (filter.scanned)
+            sheetSeconds += std::chrono::duration<double>(filter.shownAt - filter.scannedAt).count();
     }
     state.counters["functions"] = static_cast<double>(functions);
     state.counters["peak_kib"] = static_cast<double>(peakKiB);
+    // The part after the scan: the sheet built, filled and shown.
+    state.counters["sheet_ms"] = 1000 * sheetSeconds / static_cast<double>(state.iterations());
 }
 
 // Large buses take fewer rounds, so that the whole set stays within a few minutes.
