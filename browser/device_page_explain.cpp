@@ -9,6 +9,7 @@
 #include "browser/register_explain.h"
 #include "browser/system_id_names.h"
 
+#include <cstddef>
 #include <span>
 
 void PCIData::explainFields()
@@ -21,8 +22,11 @@ void PCIData::explainFields()
     }
     m_vendorName.SetExplanation(browser::ExplainVendorName(m_record, names));
     m_chipName.SetExplanation(browser::ExplainChipName(m_record, names));
-    m_dump.SetLineExplainer([this](int index) {
+    // The driver's byte count covers the slot number before the configuration bytes.
+    constexpr std::size_t kSlotBytes = offsetof(cfgsnap::ScanRecord, configSpace);
+    const std::size_t readable = m_recordBytes > kSlotBytes ? m_recordBytes - kSlotBytes : 0;
+    m_dump.SetLineExplainer([this, readable](int index) {
         return browser::ExplainDumpLine(std::span<const std::uint8_t, browser::kConfigBytes>(m_record.configSpace),
-                                        cfgsnap::kDeviceSpecificOffset + 4 * static_cast<std::size_t>(index));
+                                        cfgsnap::kDeviceSpecificOffset + 4 * static_cast<std::size_t>(index), readable);
     });
 }

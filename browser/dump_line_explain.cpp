@@ -79,13 +79,19 @@ std::string whyNoneHere(const CapabilityList& list)
 
 } // namespace
 
-std::string ExplainDumpLine(std::span<const std::uint8_t, kConfigBytes> config, std::size_t lineOffset)
+std::string ExplainDumpLine(std::span<const std::uint8_t, kConfigBytes> config, std::size_t lineOffset,
+                            std::size_t readable)
 {
     const std::string prefix = FormatText("0x%02x: ", static_cast<unsigned>(lineOffset));
     if (lineOffset + kLineBytes > kConfigBytes)
         return prefix + "outside the 256 bytes";
+    readable = std::min(readable, kConfigBytes);
+    if (lineOffset + kLineBytes > readable) {
+        return prefix + FormatText("not read: the driver read only the first %u bytes of this function",
+                                   static_cast<unsigned>(readable));
+    }
 
-    const CapabilityList list = WalkCapabilities(config);
+    const CapabilityList list = WalkCapabilities(config, readable);
     std::vector<Structure> structures;
     for (const Capability& capability : list.entries) {
         CapabilityLayout layout = DescribeCapability(config, capability);

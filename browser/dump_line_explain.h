@@ -14,7 +14,10 @@
 
 namespace browser {
 
-// The line that starts at configuration offset `lineOffset` (0x40, 0x44, ... 0xFC).
-[[nodiscard]] std::string ExplainDumpLine(std::span<const std::uint8_t, kConfigBytes> config, std::size_t lineOffset);
+// The line that starts at configuration offset `lineOffset` (0x40, 0x44, ... 0xFC). Only the
+// first `readable` bytes of `config` were read (64 for a function read without rights): a line
+// beyond them says so, and the capability walk looks at nothing past them.
+[[nodiscard]] std::string ExplainDumpLine(std::span<const std::uint8_t, kConfigBytes> config, std::size_t lineOffset,
+                                          std::size_t readable = kConfigBytes);
 
 } // namespace browser

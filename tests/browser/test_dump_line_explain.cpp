@@ -48,6 +48,21 @@ TEST(DumpLineExplain, NamesTheStructuresOfARealFunction)
         EXPECT_EQ(line(record, c.offset), c.text);
 }
 
+// A function read without rights gives its header alone; one read partly, the bytes before the
+// count. Lines past the count say so, and the list is walked only as far as it was read.
+TEST(DumpLineExplain, LinesPastTheBytesReadSaySoAndTheWalkStopsThere)
+{
+    const cfgsnap::ScanRecord record = recordFromDump(browser_test::kBalloon);
+    const auto part = [&record](std::size_t offset, std::size_t readable) {
+        return browser::ExplainDumpLine(std::span<const std::uint8_t, 256>(record.configSpace), offset, readable);
+    };
+    EXPECT_EQ(part(0x40, 64), "0x40: not read: the driver read only the first 64 bytes of this function");
+    EXPECT_EQ(part(0xFC, 64), "0xfc: not read: the driver read only the first 64 bytes of this function");
+    EXPECT_EQ(part(0x98, 0x9C), "0x98: MSI-X, Message Control / Next / ID");
+    EXPECT_EQ(part(0x9C, 0x9C), "0x9c: not read: the driver read only the first 156 bytes of this function");
+    EXPECT_EQ(part(0x40, 0x1000), line(record, 0x40));
+}
+
 cfgsnap::ScanRecord withList(std::uint8_t first)
 {
     cfgsnap::ScanRecord record = makeRecord(0x8086, 0x10D3);
