@@ -114,15 +114,19 @@ TEST(ElevatedHost, AUsersRunGetsWholeRecordsFromARootHostAndHeadersWhenElevation
     ASSERT_EQ(::chown(elevate.c_str(), 0, kGroup), 0);
 
     struct Mode {
+        const char* name;
         const char* expect;
         mode_t permissions;
+        fs::path command;
     };
-    // Set-user-ID root, runnable by the user's group; then the same program without the bit.
-    for (const Mode& mode : {Mode{"whole", 04750}, Mode{"header", 0750}}) {
-        SCOPED_TRACE(mode.expect);
+    // Set-user-ID root, runnable by the user's group; the same program without the bit; and a
+    // command that is not there, as pkexec is not on a system without polkit's tools.
+    for (const Mode& mode : {Mode{"root", "whole", 04750, elevate}, Mode{"refused", "header", 0750, elevate},
+                             Mode{"missing", "header", 0750, folder / "no-such-pkexec"}}) {
+        SCOPED_TRACE(mode.name);
         ASSERT_EQ(::chmod(elevate.c_str(), mode.permissions), 0);
-        const fs::path log = folder / (std::string(mode.expect) + ".log");
-        const int status = RunInnerSide(mode.expect, driver, elevate, log);
+        const fs::path log = folder / (std::string(mode.name) + ".log");
+        const int status = RunInnerSide(mode.expect, driver, mode.command, log);
         EXPECT_EQ(status, 0) << ReadAll(log);
         EXPECT_NE(ReadAll(log).find("[  PASSED  ] 1 test"), std::string::npos) << ReadAll(log);
     }
