@@ -119,14 +119,15 @@ BOOL CPCIStartup::ScanBus(HANDLE device, cfgsnap::ScanRecord& buffer, CSlotweave
         ++tally.functions;
         if (browser::ReadDumpLineCount(returned) < static_cast<int>(browser::kDumpValueCount))
             ++tally.headerOnly;
-        if (tally.functions >= kMaxScanFunctions) {
-            tally.stoppedEarly = true;
-            break;
-        }
         ClearDeviceSpecificBytes(buffer);
         // Any FALSE from the next request is the end of the bus.
         if (!DeviceIoControl(device, cfgsnap::IOCTL_SCAN_NEXT, nullptr, 0, &buffer, sizeof buffer, &returned, nullptr))
             break;
+        // A record past the most a bus can hold: the driver's list does not end.
+        if (tally.functions >= kMaxScanFunctions) {
+            tally.stoppedEarly = true;
+            break;
+        }
         m_progress.StepIt();
     }
     return TRUE;

@@ -158,6 +158,17 @@ TEST_F(DriverHostRun, AnEndlessScanIsStoppedAtOneWholePciDomainAndWhatWasReadIsS
     expectCleanEnd(result);
 }
 
+TEST_F(DriverHostRun, AWholePciDomainThatEndsIsNoError)
+{
+    rememberDriverPath(driverImage("test_full_domain.sys"));
+    const RunResult result = run();
+
+    EXPECT_EQ(result.errorBox, "");
+    EXPECT_EQ(result.ticks, kAllSteps);
+    EXPECT_EQ(result.records.size(), 65536u);
+    expectCleanEnd(result);
+}
+
 TEST_F(DriverHostRun, TruncatingTheImageWhileTheSheetIsUpChangesNothing)
 {
     const std::string image = driverImage("test_one_record.sys");
