@@ -22,10 +22,8 @@ const std::filesystem::path& Folder()
         if (mkdtemp(pattern.data()) == nullptr)
             std::abort();
         setenv("XDG_CONFIG_HOME", pattern.c_str(), 1);
-        std::atexit([] {
-            std::error_code ignored;
-            std::filesystem::remove_all(Folder(), ignored);
-        });
+        // libFuzzer ends the process without running exit handlers: fuzz/run.sh gives each run
+        // a TMPDIR of its own and removes it.
         return std::filesystem::path(pattern);
     }();
     return folder;

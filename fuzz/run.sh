@@ -20,7 +20,12 @@ bin=build/fuzz/bin
 findings=build/fuzz/findings
 mkdir -p "$findings"
 work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+# The store syncs every commit; on a RAM disk the runs are not spent waiting for the disk.
+scratch="$work"
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then
+    scratch="$(mktemp -d -p /dev/shm)"
+fi
+trap 'rm -rf "$work" "$scratch"' EXIT
 
 # Real images to start the ELF check from: the driver and the test drivers of the normal build,
 # when it is there, and a program of the system.
@@ -49,8 +54,6 @@ run() {
 
 run fuzz_saved_bus tests/data
 run fuzz_elf_image "$images"
-# The store syncs every commit; on a RAM disk the runs are not spent waiting for the disk.
-[ -d /dev/shm ] && [ -w /dev/shm ] && export TMPDIR=/dev/shm
-run fuzz_registry_file fuzz/corpus/registry_file
+TMPDIR="$scratch" run fuzz_registry_file fuzz/corpus/registry_file
 run fuzz_capability_walk fuzz/corpus/capability_walk
 exit "$failed"
