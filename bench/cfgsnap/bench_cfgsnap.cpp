@@ -4,6 +4,7 @@
 
 #include "bench/cfgsnap/dump_generator.h"
 #include "cfgsnap/cfgsnap_ioctl.h"
+#include "cfgsnap/dump_parser.h"
 #include "platform/file_api.h"
 #include "platform/last_error.h"
 #include "platform/service_manager.h"
@@ -18,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include <unistd.h>
 
@@ -150,6 +152,22 @@ void BM_ScanOnly(benchmark::State& state)
     win32::testing::ResetServiceManager();
 }
 BENCHMARK(BM_ScanOnly)->Arg(4096)->Arg(16384)->Unit(benchmark::kMillisecond);
+
+// The saved-bus reader alone on a file of nothing but empty lines (one that once held the window
+// for 25 seconds a gigabyte), fed in the 64 KiB pieces the driver reads.
+void BM_ParseEmptyLines(benchmark::State& state)
+{
+    const std::string lines(static_cast<std::size_t>(state.range(0)) << 20, '\n');
+    constexpr std::size_t kPiece = 64 * 1024;
+    for (auto _ : state) {
+        cfgsnap::DumpParser parser;
+        for (std::size_t at = 0; at < lines.size(); at += kPiece)
+            parser.feed(std::string_view(lines).substr(at, kPiece));
+        benchmark::DoNotOptimize(parser.finish());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * lines.size()));
+}
+BENCHMARK(BM_ParseEmptyLines)->Arg(256)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
