@@ -174,7 +174,9 @@ void PropertySheet::turnPage(int step)
     const bool focusInLeaving = focus != nullptr && leaving != nullptr && leaving->widget() != nullptr &&
                                 leaving->widget()->isAncestorOf(focus);
     SetActivePage(((GetActiveIndex() + step) % count + count) % count);
-    if (focusInLeaving || m_tabs->window()->focusWidget() == nullptr)
+    // A sheet of one page shows the same page again, and the focus stays where it was.
+    const bool left = GetActivePage() != leaving;
+    if ((left && focusInLeaving) || m_tabs->window()->focusWidget() == nullptr)
         m_tabs->tabBar()->setFocus(Qt::TabFocusReason);
 }
 

@@ -113,6 +113,21 @@ TEST(SheetKeys, PageKeysTurnPagesRoundTheEndsWhereverTheFocusIs)
     }
 }
 
+TEST(SheetKeys, ASheetOfOnePageKeepsThePageAndTheFocus)
+{
+    Sheet fixture(1);
+    testing_ui::runModal(fixture.sheet, [&] {
+        QWidget* edit = fixture.control(0, 401);
+        edit->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(edit, Qt::Key_PageDown, Qt::ControlModifier);
+        QTest::keyClick(edit, Qt::Key_Tab, Qt::ControlModifier);
+        EXPECT_EQ(fixture.sheet.GetActiveIndex(), 0);
+        EXPECT_TRUE(fixture.pages[0]->widget()->isVisible());
+        EXPECT_EQ(fixture.sheet.widget()->focusWidget(), edit);
+        fixture.sheet.EndDialog(ui::IDOK);
+    });
+}
+
 TEST(SheetKeys, ArrowsOnTheFocusedStripChooseTheNeighbouringTabAndStopAtTheEnds)
 {
     Sheet fixture(3);
