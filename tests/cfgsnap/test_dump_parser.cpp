@@ -54,8 +54,9 @@ TEST(DumpParser, PiecesOfAnySizeGiveTheSameResult)
             SCOPED_TRACE(piece);
             const Parsed cut = ParseInPieces(*text, piece);
             ASSERT_EQ(cut.records.size(), whole.records.size());
-            if (!cut.records.empty())
+            if (!cut.records.empty()) {
                 EXPECT_EQ(std::memcmp(cut.records.data(), whole.records.data(), cut.records.size() * 264), 0);
+            }
             ASSERT_EQ(cut.refusal.has_value(), whole.refusal.has_value());
             if (cut.refusal) {
                 EXPECT_EQ(cut.refusal->line, whole.refusal->line);
