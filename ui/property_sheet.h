@@ -10,8 +10,9 @@
 // every page window is destroyed before the sheet's own. The window menu and icons are a
 // dialog's.
 //
-// A sheet may hold tens of thousands of pages: adding, finding, showing and losing a page each
-// cost O(1) (amortised), and only pages that were shown have windows.
+// A sheet may hold tens of thousands of pages: adding, finding and showing a page cost O(1),
+// and so does losing one while the sheet closes or after it (amortised); only pages that were
+// shown have windows. Removing a page while the sheet is up moves the tabs after it, O(n).
 
 #include "ui/detail/sheet_tabs.h"
 #include "ui/dialog.h"
