@@ -58,7 +58,13 @@ QString SheetTabBar::tabText(int index) const
 {
     if (index < 0 || index >= count())
         return {};
-    return m_texts[static_cast<std::size_t>(index)];
+    return textOf(index);
+}
+
+QString SheetTabBar::textOf(int index) const
+{
+    const int start = m_textEnds[static_cast<std::size_t>(index)];
+    return m_textData.mid(start, m_textEnds[static_cast<std::size_t>(index) + 1] - start);
 }
 
 SheetTabBar::Measure::Measure(const SheetTabBar& bar) : m_bar(bar), m_metrics(bar.fontMetrics())
@@ -92,16 +98,22 @@ void SheetTabBar::remeasure()
     m_tabHeight = style()->sizeFromContents(QStyle::CT_TabBarTab, &option, content, this).height();
     m_row.clear();
     Measure measure(*this);
-    for (const QString& text : m_texts)
-        m_row.append(measure(text));
+    for (int index = 0; index < static_cast<int>(m_textEnds.size()) - 1; ++index)
+        m_row.append(measure(textOf(index)));
     layoutArrows();
     updateGeometry();
     update();
 }
 
+void SheetTabBar::appendText(const QString& text)
+{
+    m_textData += text;
+    m_textEnds.push_back(static_cast<int>(m_textData.size()));
+}
+
 void SheetTabBar::addTab(const QString& text)
 {
-    m_texts.push_back(text);
+    appendText(text);
     m_row.append(measure(text));
     grabMnemonic(count() - 1);
     layoutArrows();
@@ -112,10 +124,14 @@ void SheetTabBar::addTab(const QString& text)
 
 void SheetTabBar::addTabs(const std::vector<QString>& texts)
 {
-    m_texts.reserve(m_texts.size() + texts.size());
+    qsizetype length = m_textData.size();
+    for (const QString& text : texts)
+        length += text.size();
+    m_textData.reserve(length);
+    m_textEnds.reserve(m_textEnds.size() + texts.size());
     Measure measure(*this);
     for (const QString& text : texts) {
-        m_texts.push_back(text);
+        appendText(text);
         m_row.append(measure(text));
         grabMnemonic(count() - 1);
     }
@@ -130,7 +146,12 @@ void SheetTabBar::setTabText(int index, const QString& text)
     if (index < 0 || index >= count())
         return;
     releaseMnemonic(index);
-    m_texts[static_cast<std::size_t>(index)] = text;
+    const auto at = static_cast<std::size_t>(index);
+    const int start = m_textEnds[at];
+    const int change = static_cast<int>(text.size()) - (m_textEnds[at + 1] - start);
+    m_textData.replace(start, m_textEnds[at + 1] - start, text);
+    for (std::size_t i = at + 1; i < m_textEnds.size(); ++i)
+        m_textEnds[i] += change;
     m_row.setWidth(index, measure(text));
     grabMnemonic(index);
     layoutArrows();
@@ -146,7 +167,13 @@ void SheetTabBar::removeTab(int index)
         if (tab > index)
             --tab;
     }
-    m_texts.erase(m_texts.begin() + index);
+    const auto at = static_cast<std::size_t>(index);
+    const int start = m_textEnds[at];
+    const int length = m_textEnds[at + 1] - start;
+    m_textData.remove(start, length);
+    m_textEnds.erase(m_textEnds.begin() + index + 1);
+    for (std::size_t i = at + 1; i < m_textEnds.size(); ++i)
+        m_textEnds[i] -= length;
     m_row.remove(index);
     layoutArrows();
     update();
@@ -246,7 +273,7 @@ void SheetTabBar::layoutArrows()
 
 void SheetTabBar::grabMnemonic(int index)
 {
-    const QString& text = m_texts[static_cast<std::size_t>(index)];
+    const QString text = tabText(index);
     if (!text.contains(QLatin1Char('&')))
         return;
     const QKeySequence key = QKeySequence::mnemonic(text);
@@ -311,7 +338,7 @@ void SheetTabBar::paintEvent(QPaintEvent*)
         option.initFrom(this);
         option.shape = QTabBar::RoundedNorth;
         option.rect = tabRect(index);
-        option.text = m_texts[static_cast<std::size_t>(index)];
+        option.text = tabText(index);
         option.position = positionOf(index, count());
         option.row = 0;
         option.state &= ~(QStyle::State_HasFocus | QStyle::State_MouseOver);

@@ -92,7 +92,14 @@ private:
     void releaseMnemonic(int index);
     void announceCurrent();
 
-    std::vector<QString> m_texts;
+    void appendText(const QString& text);
+    // Tab `index`'s text, whatever the row holds meanwhile.
+    [[nodiscard]] QString textOf(int index) const;
+
+    // Every tab's text, one after the other in one string: tab i's runs from m_textEnds[i] to
+    // m_textEnds[i + 1].
+    QString m_textData;
+    std::vector<int> m_textEnds{0};
     TabRow m_row;
     // Only tabs whose text has a mnemonic hold a shortcut: (shortcut id, tab).
     std::vector<std::pair<int, int>> m_mnemonics;
