@@ -16,7 +16,8 @@ int main(int argc, char** argv)
     if (std::getenv("QT_QPA_PLATFORM") == nullptr)
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
-    // Longer than any test keeps a window up on purpose, even under the sanitizers.
-    testsupport::ModalWatchdog watchdog(std::chrono::seconds(15));
+    // Longer than any test keeps a window up on purpose, even under the sanitizers: a driver
+    // that blocks while loading keeps the startup dialog up for its 10 s load limit.
+    testsupport::ModalWatchdog watchdog(std::chrono::seconds(30));
     return RUN_ALL_TESTS();
 }
