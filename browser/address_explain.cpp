@@ -7,6 +7,8 @@
 #include "browser/capability_walk.h"
 #include "browser/explain_support.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <span>
 
 namespace browser::explain {
@@ -150,7 +152,7 @@ std::string romAddress(const cfgsnap::ScanRecord& record, const FieldPlace& fiel
     return text;
 }
 
-std::string walkProblem(const CapabilityList& list)
+std::string walkProblem(const CapabilityList& list, std::size_t readable)
 {
     switch (list.end) {
     case WalkEnd::Loop:
@@ -160,14 +162,17 @@ std::string walkProblem(const CapabilityList& list)
         return FormatText("The list is broken: the pointer at 0x%02x gives 0x%02x, inside the header.",
                           static_cast<unsigned>(list.stopAt), static_cast<unsigned>(list.stopPointer));
     case WalkEnd::PastRecord:
-        return FormatText("The list is broken: the pointer at 0x%02x gives 0x%02x, past the bytes read.",
-                          static_cast<unsigned>(list.stopAt), static_cast<unsigned>(list.stopPointer));
+        // Zeros stand in the bytes the driver did not read: a list there is unknown, not empty.
+        return FormatText("The list cannot be followed: the pointer at 0x%02x gives 0x%02x, but the driver read "
+                          "only the first %u bytes of this function.",
+                          static_cast<unsigned>(list.stopAt), static_cast<unsigned>(list.stopPointer),
+                          static_cast<unsigned>(std::min(readable, kConfigBytes)));
     default:
         return {};
     }
 }
 
-std::string reserved1(const cfgsnap::ScanRecord& record, const FieldPlace& field)
+std::string reserved1(const cfgsnap::ScanRecord& record, const FieldPlace& field, std::size_t readable)
 {
     const std::uint32_t value = dword(record, field.offset);
     std::string text = Heading(field.name, field.offset, value, 8);
@@ -176,7 +181,7 @@ std::string reserved1(const cfgsnap::ScanRecord& record, const FieldPlace& field
         return text;
     }
     const std::span<const std::uint8_t, kConfigBytes> config(record.configSpace);
-    const CapabilityList list = WalkCapabilities(config);
+    const CapabilityList list = WalkCapabilities(config, readable);
     const unsigned pointer = value & 0xFC;
     AddLine(text, FormatText("Bits 0-7: the Capabilities Pointer (Status bit 4 is set): the first capability "
                              "structure starts at 0x%02x.",
@@ -190,7 +195,7 @@ std::string reserved1(const cfgsnap::ScanRecord& record, const FieldPlace& field
         }
         AddLine(text, "The list: " + chain + ".");
     }
-    if (std::string problem = walkProblem(list); !problem.empty())
+    if (std::string problem = walkProblem(list, readable); !problem.empty())
         AddLine(text, problem);
     if (value & 0xFFFFFF03u)
         AddLine(text, "Some of the reserved bits (0-1 and 8-31) are set.");
@@ -280,7 +285,7 @@ std::string otherLayout(const cfgsnap::ScanRecord& record, const FieldPlace& fie
 
 } // namespace
 
-std::string ExplainAddressField(const cfgsnap::ScanRecord& record, const FieldPlace& field)
+std::string ExplainAddressField(const cfgsnap::ScanRecord& record, const FieldPlace& field, std::size_t readable)
 {
     switch (field.offset) {
     case 0x28:
@@ -288,7 +293,7 @@ std::string ExplainAddressField(const cfgsnap::ScanRecord& record, const FieldPl
     case 0x30:
         return romAddress(record, field);
     case 0x34:
-        return reserved1(record, field);
+        return reserved1(record, field, readable);
     case 0x38: {
         std::string text = Heading(field.name, field.offset, dword(record, field.offset), 8);
         AddLine(text, "Reserved in a device's header.");

@@ -15,16 +15,16 @@
 void PCIData::explainFields()
 {
     const browser::SystemIdNames* names = browser::SharedSystemIdNames();
-    // Every numeric field, whatever the radix: the explanation shows its value in hexadecimal.
-    for (const browser::NumericField& field : browser::NumericFields(m_record, browser::Radix::Hexadecimal)) {
-        if (ui::Window* control = GetDlgItem(field.controlId))
-            control->SetExplanation(browser::ExplainNumericField(m_record, field.controlId, names));
-    }
-    m_vendorName.SetExplanation(browser::ExplainVendorName(m_record, names));
-    m_chipName.SetExplanation(browser::ExplainChipName(m_record, names));
     // The driver's byte count covers the slot number before the configuration bytes.
     constexpr std::size_t kSlotBytes = offsetof(cfgsnap::ScanRecord, configSpace);
     const std::size_t readable = m_recordBytes > kSlotBytes ? m_recordBytes - kSlotBytes : 0;
+    // Every numeric field, whatever the radix: the explanation shows its value in hexadecimal.
+    for (const browser::NumericField& field : browser::NumericFields(m_record, browser::Radix::Hexadecimal)) {
+        if (ui::Window* control = GetDlgItem(field.controlId))
+            control->SetExplanation(browser::ExplainNumericField(m_record, field.controlId, names, readable));
+    }
+    m_vendorName.SetExplanation(browser::ExplainVendorName(m_record, names));
+    m_chipName.SetExplanation(browser::ExplainChipName(m_record, names));
     m_dump.SetLineExplainer([this, readable](int index) {
         return browser::ExplainDumpLine(std::span<const std::uint8_t, browser::kConfigBytes>(m_record.configSpace),
                                         cfgsnap::kDeviceSpecificOffset + 4 * static_cast<std::size_t>(index), readable);

@@ -50,8 +50,10 @@ struct FieldPlace {
     const char* name;
 };
 
-// The base address registers, the CIS pointer, the ROM address and the reserved registers.
-[[nodiscard]] std::string ExplainAddressField(const cfgsnap::ScanRecord& record, const FieldPlace& field);
+// The base address registers, the CIS pointer, the ROM address and the reserved registers; of the
+// configuration bytes, only the first `readable` were read.
+[[nodiscard]] std::string ExplainAddressField(const cfgsnap::ScanRecord& record, const FieldPlace& field,
+                                              std::size_t readable);
 
 // When the header's layout is a bridge's and `field` is not what its type-0 name says there:
 // what its bytes hold in that layout. Empty when the name fits.

@@ -339,7 +339,8 @@ constexpr FieldPlace kTailFields[] = {
 
 } // namespace
 
-std::string ExplainNumericField(const cfgsnap::ScanRecord& record, int controlId, const SystemIdNames* names)
+std::string ExplainNumericField(const cfgsnap::ScanRecord& record, int controlId, const SystemIdNames* names,
+                                std::size_t readable)
 {
     for (const FieldPlace& field : kTailFields) {
         if (field.controlId == controlId) {
@@ -351,7 +352,7 @@ std::string ExplainNumericField(const cfgsnap::ScanRecord& record, int controlId
         if (field.controlId == controlId) {
             if (std::string other = ExplainOtherLayout(record, field); !other.empty())
                 return other;
-            return ExplainAddressField(record, field);
+            return ExplainAddressField(record, field, readable);
         }
     }
     switch (controlId) {

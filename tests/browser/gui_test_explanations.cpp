@@ -29,6 +29,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -107,6 +110,24 @@ TEST(Explanations, AHoveredFieldShowsItsExplanationAsTooltip)
         EXPECT_EQ(QToolTip::text(), status->toolTip());
         EXPECT_TRUE(QToolTip::text().startsWith(QStringLiteral("Status (offset 0x06): 0x0000")));
         QToolTip::hideText();
+    });
+}
+
+// A page whose function was read without rights (the driver's 64 header bytes and the slot
+// number): the capabilities pointer's explanation does not follow a list into the bytes that were
+// not read.
+TEST(Explanations, ThePointerOfAFunctionReadWithoutRightsFollowsNoList)
+{
+    ui::PropertySheet sheet("Slotweave");
+    auto* page = new PCIData("0:2:0");
+    page->m_record = recordFromDump(browser_test::kBlock);
+    std::fill(std::begin(page->m_record.configSpace) + 64, std::end(page->m_record.configSpace), 0);
+    page->m_recordBytes = offsetof(cfgsnap::ScanRecord, configSpace) + 64;
+    sheet.AddPage(page);
+    runWhileUp(sheet, [&] {
+        const std::string pointer = page->GetDlgItem(1029)->GetExplanation();
+        EXPECT_NE(pointer.find("the driver read only the first 64 bytes"), std::string::npos) << pointer;
+        EXPECT_EQ(pointer.find("Null capability"), std::string::npos) << pointer;
     });
 }
 

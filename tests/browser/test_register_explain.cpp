@@ -225,6 +225,37 @@ TEST(FieldExplanations, EveryNumericFieldHasOne)
               std::string::npos);
 }
 
+// A function read without rights has zeros past its header: a list that starts there is not
+// known, and must not read as a list of null capabilities. Only the structures whose ID and next
+// pointer lie in the bytes read are named.
+TEST(FieldExplanations, TheCapabilityListStopsAtTheBytesTheDriverRead)
+{
+    struct ReadCase {
+        std::size_t readable;
+        std::vector<const char*> has;
+        std::vector<const char*> hasNot;
+    };
+    const ReadCase cases[] = {
+        {64,
+         {"starts at 0x40", "The list cannot be followed: the pointer at 0x34 gives 0x40, but the driver read only "
+                            "the first 64 bytes of this function."},
+         {"The list:", "Null"}},
+        {0x50,
+         {"The list: 0x40 Vendor Specific.", "the pointer at 0x41 gives 0x50, but the driver read only the first 80 "
+                                             "bytes"},
+         {"0x50 Vendor Specific"}},
+        {256, {"The list: 0x40 Vendor Specific, 0x50 Vendor Specific"}, {"cannot be followed", "broken"}},
+    };
+    for (const ReadCase& c : cases) {
+        const std::string text = ExplainNumericField(recordFromDump(browser_test::kBalloon), 1029, nullptr, c.readable);
+        for (const char* part : c.has)
+            EXPECT_NE(text.find(part), std::string::npos) << c.readable << ": missing \"" << part << "\" in:\n" << text;
+        for (const char* part : c.hasNot)
+            EXPECT_EQ(text.find(part), std::string::npos) << c.readable << ": unexpected \"" << part << "\" in:\n"
+                                                          << text;
+    }
+}
+
 } // namespace
 
 namespace {
