@@ -211,4 +211,25 @@ TEST(ComboBox, OnlyAConfirmedChoiceNotifiesTheParentNotTyping)
     EXPECT_EQ(result, ui::IDOK);
 }
 
+// Alt with a letter is a mnemonic: when no control takes it, the field types nothing.
+TEST(ComboBox, AnAltLetterTypesNothingIntoTheField)
+{
+    ComboDialog dialog;
+    testing_ui::runModal(dialog, [&] {
+        dialog.plain.AddString("Hex Bytes");
+        dialog.plain.SetCurSel(0);
+        QLineEdit* field = qobject_cast<QComboBox*>(dialog.plain.widget())->lineEdit();
+        ASSERT_NE(field, nullptr);
+        field->setFocus();
+        field->setCursorPosition(0);
+        QTest::keyClick(field, Qt::Key_X, Qt::AltModifier);
+        EXPECT_EQ(dialog.plain.GetWindowText(), "Hex Bytes");
+        EXPECT_EQ(dialog.edits, 0);
+        QTest::keyClick(field, Qt::Key_X);
+        EXPECT_EQ(dialog.plain.GetWindowText(), "xHex Bytes");
+        EXPECT_EQ(dialog.edits, 1);
+        dialog.EndDialog(ui::IDOK);
+    });
+}
+
 } // namespace

@@ -110,6 +110,29 @@ TEST(Edit, ReportsEveryChangeAtOnceTheProgramsIncluded)
     });
 }
 
+// Alt with a letter is a mnemonic in a dialog. When no enabled control answers to it (Change
+// is disabled while a typed path is refused), an edit with the focus still types nothing; the
+// letter alone, or with AltGr's Ctrl+Alt, does.
+TEST(Edit, AnAltLetterTypesNothingWhereTheLetterAloneDoes)
+{
+    ControlsDialog dialog;
+    testing_ui::runModal(dialog, [&] {
+        for (ui::Edit* edit : {&dialog.line, &dialog.lines}) {
+            edit->SetWindowText("ab");
+            edit->SetFocus();
+            dialog.events.clear();
+            QTest::keyClick(edit->widget(), Qt::Key_C, Qt::AltModifier);
+            QTest::keyClick(edit->widget(), Qt::Key_D, Qt::AltModifier | Qt::ShiftModifier);
+            EXPECT_EQ(edit->GetWindowText(), "ab");
+            EXPECT_TRUE(dialog.events.empty());
+            QTest::keyClick(edit->widget(), Qt::Key_C);
+            QTest::keyClick(edit->widget(), Qt::Key_E, Qt::AltModifier | Qt::ControlModifier);
+            EXPECT_EQ(edit->GetWindowText(), "ceab");
+        }
+        dialog.EndDialog(ui::IDOK);
+    });
+}
+
 TEST(Edit, MultiLineShowsCrLfSeparatedTextAsLines)
 {
     ControlsDialog dialog;

@@ -1,6 +1,7 @@
 #include "ui/detail/combo_widget.h"
 
 #include "ui/constants.h"
+#include "ui/detail/control_widgets.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -104,7 +105,11 @@ bool ComboWidget::eventFilter(QObject* watched, QEvent* event)
     // Enter in the edit field belongs to the dialog (its default button), not to the combo
     // box, which would otherwise take a typed item's text as a choice.
     if (watched == lineEdit() && event->type() == QEvent::KeyPress) {
-        const auto* key = static_cast<QKeyEvent*>(event);
+        auto* key = static_cast<QKeyEvent*>(event);
+        // A mnemonic that no control took types nothing into the field, as in any edit. It is
+        // taken here: ignored, it would reach the combo box, which hands it back to the field.
+        if (isMnemonicKey(*key))
+            return true;
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && window() != nullptr) {
             QKeyEvent forwarded(QEvent::KeyPress, key->key(), key->modifiers(), key->text());
             QApplication::sendEvent(window(), &forwarded);

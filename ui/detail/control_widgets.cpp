@@ -80,6 +80,13 @@ void installRadioButtonAccessible()
 
 } // namespace
 
+bool isMnemonicKey(const QKeyEvent& event)
+{
+    const Qt::KeyboardModifiers modifiers = event.modifiers();
+    return modifiers.testFlag(Qt::AltModifier) && !modifiers.testFlag(Qt::ControlModifier) && !event.text().isEmpty() &&
+           event.text().at(0).isPrint();
+}
+
 LineEdit::LineEdit(QWidget* parent) : QLineEdit(parent)
 {
     // textEdited is the user's change only; the program's changes report through setProgramText.
@@ -95,6 +102,17 @@ void LineEdit::setTextFromStart(const QString& text)
     // QLineEdit leaves the cursor after the last character and so scrolls a long text to its
     // end; an edit control given a text shows its beginning.
     setCursorPosition(0);
+}
+
+void LineEdit::keyPressEvent(QKeyEvent* event)
+{
+    // Qt's edit types Alt+C as "c" when no enabled control takes the mnemonic (Change is
+    // disabled while the typed path is refused).
+    if (isMnemonicKey(*event)) {
+        event->ignore();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
 }
 
 void LineEdit::setProgramText(const QString& text)
@@ -127,7 +145,7 @@ void TextEdit::keyPressEvent(QKeyEvent* event)
 {
     // Without the want-return style, Enter belongs to the dialog's default button.
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (enter && !m_wantReturn && event->modifiers() == Qt::NoModifier) {
+    if ((enter && !m_wantReturn && event->modifiers() == Qt::NoModifier) || isMnemonicKey(*event)) {
         event->ignore();
         return;
     }

@@ -6,6 +6,7 @@
 
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -25,6 +26,10 @@ inline constexpr const char* kIconProperty = "ui_staticIcon";
 // Called for every change of an edit's text, from the user or from the program.
 using ChangeSink = std::function<void()>;
 
+// A key with Alt (and without Ctrl, which AltGr may bring) that carries a character: in a dialog
+// it is a mnemonic, and an edit field never types it, also when no control answers to it.
+[[nodiscard]] bool isMnemonicKey(const QKeyEvent& event);
+
 class LineEdit : public QLineEdit {
 public:
     explicit LineEdit(QWidget* parent);
@@ -34,6 +39,9 @@ public:
     void setProgramText(const QString& text);
     // Sets the text without reporting it (the template's), shown from its first character.
     void setTextFromStart(const QString& text);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     ChangeSink m_sink;
