@@ -4,13 +4,17 @@
 
 #include "modal_runner.h"
 
+#include "ui/detail/line_colour.h"
 #include "ui/dialog.h"
 #include "ui/tree_view.h"
 
 #include <QImage>
+#include <QPalette>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -74,6 +78,57 @@ TEST(TreeLines, DrawnOnlyWhenTheTemplateAsksForThem)
         // Three leaves at the root: a line down through the rows and one across to each item.
         EXPECT_GE(drawnInRootColumn(dialog.withLines), rowHeight);
         EXPECT_EQ(drawnInRootColumn(dialog.without), 0);
+        dialog.EndDialog(ui::IDOK);
+    });
+}
+
+// With a dark desktop theme, whose dark shade (33, 33, 33) lies next to the tree's background
+// (36, 36, 36), the lines and the expand boxes still stand out: 3:1 against the background.
+TEST(TreeLines, StandOutFromADarkBackground)
+{
+    TreesDialog dialog;
+    testing_ui::runModal(dialog, [&] {
+        auto* tree = qobject_cast<QTreeWidget*>(dialog.withLines.widget());
+        QPalette dark = tree->palette();
+        dark.setColor(QPalette::Base, QColor(0x24, 0x24, 0x24));
+        dark.setColor(QPalette::Dark, QColor(0x21, 0x21, 0x21));
+        dark.setColor(QPalette::Text, QColor(0xEE, 0xEE, 0xEE));
+        tree->setPalette(dark);
+        ui::HTREEITEM parent = dialog.withLines.InsertItem("parent", ui::TVI_ROOT, ui::TVI_LAST);
+        ASSERT_NE(parent, nullptr);
+        for (const char* text : {"first", "second"})
+            ASSERT_NE(dialog.withLines.InsertItem(text, parent, ui::TVI_LAST), nullptr);
+        ASSERT_NE(dialog.withLines.InsertItem("next", ui::TVI_ROOT, ui::TVI_LAST), nullptr);
+        tree->expandAll();
+        QImage image(tree->viewport()->size(), QImage::Format_RGB32);
+        tree->viewport()->render(&image);
+        // The strongest contrast in the branch area of the children's rows, where only lines
+        // are drawn (the box and its sign stand in the parent's row).
+        const QTreeWidgetItem* parentItem = tree->topLevelItem(0);
+        const int branchRight = tree->visualItemRect(parentItem->child(0)).left();
+        const int top = tree->visualItemRect(parentItem->child(0)).top();
+        const int bottom = tree->visualItemRect(parentItem->child(1)).bottom();
+        ASSERT_GT(bottom, top);
+        const ui::detail::Rgb background = 0x242424;
+        double strongest = 1.0;
+        for (int x = 0; x < branchRight; ++x) {
+            for (int y = top; y <= bottom; ++y) {
+                const ui::detail::Rgb pixel = image.pixel(x, y) & 0xFFFFFFu;
+                strongest = std::max(strongest, ui::detail::ContrastRatio(pixel, background));
+            }
+        }
+        EXPECT_GE(strongest, 3.0);
+        // The box's frame too: its left edge, in the parent's row.
+        const QRect parentRow = tree->visualItemRect(parentItem);
+        double box = 1.0;
+        for (int x = 0; x < parentRow.left(); ++x) {
+            for (int y = parentRow.top(); y <= parentRow.bottom(); ++y) {
+                const ui::detail::Rgb pixel = image.pixel(x, y) & 0xFFFFFFu;
+                if (pixel != 0xEEEEEEu) // the sign
+                    box = std::max(box, ui::detail::ContrastRatio(pixel, background));
+            }
+        }
+        EXPECT_GE(box, 3.0);
         dialog.EndDialog(ui::IDOK);
     });
 }

@@ -1,5 +1,6 @@
 #include "ui/detail/tree_widget.h"
 
+#include "ui/detail/line_colour.h"
 #include "ui/detail/widget_text.h"
 
 #include <QKeyEvent>
@@ -91,10 +92,14 @@ void TreeWidget::drawBranches(QPainter* painter, const QRect& rect, const QModel
     const int middleY = rect.top() + rect.height() / 2;
     const auto hasNext = [](const QModelIndex& at) { return at.sibling(at.row() + 1, 0).isValid(); };
 
+    const QPalette& colours = palette();
+    const QColor lineColour = QColor::fromRgb(TreeLineColour(colours.color(QPalette::Base).rgb() & 0xFFFFFFu,
+                                                             colours.color(QPalette::Dark).rgb() & 0xFFFFFFu,
+                                                             colours.color(QPalette::Text).rgb() & 0xFFFFFFu));
     painter->save();
     if (m_lines) {
         // Dotted, one pixel on and one off, as a tree view's lines are.
-        QPen dots(palette().color(QPalette::Dark));
+        QPen dots(lineColour);
         dots.setCosmetic(true);
         dots.setDashPattern({1.0, 1.0});
         painter->setPen(dots);
@@ -118,7 +123,7 @@ void TreeWidget::drawBranches(QPainter* painter, const QRect& rect, const QModel
         const int middleX = left + (columns - 1) * indent + indent / 2;
         const int half = std::max(4, fontMetrics().height() / 3);
         const QRect box(middleX - half, middleY - half, 2 * half, 2 * half);
-        painter->setPen(QPen(palette().color(QPalette::Dark), 0));
+        painter->setPen(QPen(lineColour, 0));
         painter->setBrush(palette().color(QPalette::Base));
         painter->drawRect(box);
         painter->setPen(QPen(palette().color(QPalette::Text), 0));
