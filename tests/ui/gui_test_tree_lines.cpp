@@ -8,13 +8,16 @@
 #include "ui/dialog.h"
 #include "ui/tree_view.h"
 
+#include <QCoreApplication>
 #include <QImage>
 #include <QPalette>
+#include <QScrollBar>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 
 namespace {
 
@@ -78,6 +81,38 @@ TEST(TreeLines, DrawnOnlyWhenTheTemplateAsksForThem)
         // Three leaves at the root: a line down through the rows and one across to each item.
         EXPECT_GE(drawnInRootColumn(dialog.withLines), rowHeight);
         EXPECT_EQ(drawnInRootColumn(dialog.without), 0);
+        dialog.EndDialog(ui::IDOK);
+    });
+}
+
+// An item wider than the view is shown whole, and the view scrolls sideways to it, as a tree
+// view made without the no-scroll style does: by insertion, by expanding its parent, and by a
+// label that the program lengthens afterwards (as the index does with today's names).
+TEST(TreeLines, ALongLabelScrollsSidewaysRatherThanBeingCut)
+{
+    TreesDialog dialog;
+    testing_ui::runModal(dialog, [&] {
+        auto* tree = qobject_cast<QTreeWidget*>(dialog.withLines.widget());
+        const std::string longText = "2918 82801IB (ICH9) LPC Interface Controller, the widest label of them all";
+        ui::HTREEITEM vendor = dialog.withLines.InsertItem("Intel", ui::TVI_ROOT, ui::TVI_LAST);
+        ui::HTREEITEM device = dialog.withLines.InsertItem("2918", vendor, ui::TVI_LAST);
+        ASSERT_NE(device, nullptr);
+        const auto wholeLabelShown = [&](const QTreeWidgetItem* item, const std::string& text) {
+            QCoreApplication::processEvents();
+            const int needed = tree->fontMetrics().horizontalAdvance(QString::fromStdString(text));
+            const QRect shown = tree->visualItemRect(item);
+            return shown.width() >= needed && tree->horizontalScrollBar()->maximum() > 0;
+        };
+        ASSERT_LT(tree->viewport()->width(), tree->fontMetrics().horizontalAdvance(QString::fromStdString(longText)));
+        dialog.withLines.Expand(vendor, ui::TVE_EXPAND);
+        EXPECT_EQ(tree->horizontalScrollBar()->maximum(), 0); // all fits yet
+        ASSERT_TRUE(dialog.withLines.SetItemText(device, longText));
+        EXPECT_TRUE(wholeLabelShown(tree->topLevelItem(0)->child(0), longText));
+        dialog.withLines.Expand(vendor, ui::TVE_COLLAPSE);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(tree->horizontalScrollBar()->maximum(), 0); // the long label is hidden again
+        ASSERT_NE(dialog.withLines.InsertItem(longText, ui::TVI_ROOT, ui::TVI_LAST), nullptr);
+        EXPECT_TRUE(wholeLabelShown(tree->topLevelItem(1), longText));
         dialog.EndDialog(ui::IDOK);
     });
 }

@@ -3,6 +3,7 @@
 #include "ui/detail/line_colour.h"
 #include "ui/detail/widget_text.h"
 
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -133,6 +134,18 @@ void TreeWidget::drawBranches(QPainter* painter, const QRect& rect, const QModel
             painter->drawLine(middleX, middleY - arm, middleX, middleY + arm);
     }
     painter->restore();
+}
+
+void TreeWidget::updateGeometries()
+{
+    // The one column fills the view and grows past it for a wider item; Qt's header would
+    // otherwise fit the column to the view and elide what does not fit. Qt measures at most
+    // the header's resize precision of rows (the shown ones first), so a large tree costs no more.
+    QHeaderView* columns = header();
+    const int needed = std::max(sizeHintForColumn(0), 0);
+    if (needed != columns->minimumSectionSize())
+        columns->setMinimumSectionSize(needed);
+    QTreeWidget::updateGeometries();
 }
 
 QTreeWidgetItem* TreeWidget::item(HTREEITEM handle) const

@@ -54,6 +54,9 @@ public:
 
 protected:
     void drawBranches(QPainter* painter, const QRect& rect, const QModelIndex& index) const override;
+    // The column is at least as wide as the widest item shown, so that a long label scrolls
+    // sideways, as in a tree view, rather than being cut short with an ellipsis.
+    void updateGeometries() override;
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
