@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QPalette>
 #include <QScrollBar>
+#include <QTest>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -113,6 +114,41 @@ TEST(TreeLines, ALongLabelScrollsSidewaysRatherThanBeingCut)
         EXPECT_EQ(tree->horizontalScrollBar()->maximum(), 0); // the long label is hidden again
         ASSERT_NE(dialog.withLines.InsertItem(longText, ui::TVI_ROOT, ui::TVI_LAST), nullptr);
         EXPECT_TRUE(wholeLabelShown(tree->topLevelItem(1), longText));
+        dialog.EndDialog(ui::IDOK);
+    });
+}
+
+// Once a long label makes the view scrollable, Right on a leaf and Left on a collapsed top item
+// still do nothing: they neither move nor scroll the view, as in a tree view.
+TEST(TreeLines, ArrowKeysThatDoNothingDoNotScrollSideways)
+{
+    TreesDialog dialog;
+    testing_ui::runModal(dialog, [&] {
+        auto* tree = qobject_cast<QTreeWidget*>(dialog.withLines.widget());
+        ui::HTREEITEM vendor = dialog.withLines.InsertItem("Intel", ui::TVI_ROOT, ui::TVI_LAST);
+        ui::HTREEITEM leaf = dialog.withLines.InsertItem("a label far too long for the tree to show whole in its "
+                                                         "width, so that the view scrolls sideways",
+                                                         vendor, ui::TVI_LAST);
+        ASSERT_NE(leaf, nullptr);
+        dialog.withLines.Expand(vendor, ui::TVE_EXPAND);
+        QCoreApplication::processEvents();
+        ASSERT_GT(tree->horizontalScrollBar()->maximum(), 0);
+        tree->setFocus();
+        dialog.withLines.SelectItem(leaf);
+        QTest::keyClick(tree, Qt::Key_Right);
+        EXPECT_EQ(tree->horizontalScrollBar()->value(), 0);
+        EXPECT_EQ(tree->currentItem(), tree->topLevelItem(0)->child(0));
+        // Left on the leaf goes to its parent; Left again collapses it; once more does nothing.
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(tree, Qt::Key_Left);
+        EXPECT_EQ(tree->currentItem(), tree->topLevelItem(0));
+        EXPECT_FALSE(tree->topLevelItem(0)->isExpanded());
+        EXPECT_EQ(tree->horizontalScrollBar()->value(), 0);
+        // Right still expands, and then moves to the child.
+        QTest::keyClick(tree, Qt::Key_Right);
+        EXPECT_TRUE(tree->topLevelItem(0)->isExpanded());
+        QTest::keyClick(tree, Qt::Key_Right);
+        EXPECT_EQ(tree->currentItem(), tree->topLevelItem(0)->child(0));
         dialog.EndDialog(ui::IDOK);
     });
 }

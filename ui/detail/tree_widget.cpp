@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 
 #include <algorithm>
 #include <vector>
@@ -163,9 +164,17 @@ void TreeWidget::mousePressEvent(QMouseEvent* event)
 
 void TreeWidget::keyPressEvent(QKeyEvent* event)
 {
+    // Left on a collapsed top item and Right on a leaf do nothing in a tree view; Qt scrolls the
+    // view sideways a step instead, which only shows once a long label makes it scrollable.
+    const bool sideways = event->key() == Qt::Key_Left || event->key() == Qt::Key_Right;
+    const QModelIndex before = currentIndex();
+    const bool wasExpanded = before.isValid() && isExpanded(before);
+    const int scrolled = horizontalScrollBar()->value();
     m_cause = TVC_BYKEYBOARD;
     QTreeWidget::keyPressEvent(event);
     m_cause = TVC_UNKNOWN;
+    if (sideways && currentIndex() == before && (!before.isValid() || isExpanded(before) == wasExpanded))
+        horizontalScrollBar()->setValue(scrolled);
 }
 
 } // namespace ui::detail
