@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 // The application object: it owns no window of its own and runs the startup dialog modally as

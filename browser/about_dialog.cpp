@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "browser/about_dialog.h"
 
 CAboutDlg::CAboutDlg() : Dialog(100, nullptr) {}

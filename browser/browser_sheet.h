@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 // The browser: a modal property sheet whose first page is the index and whose other pages show

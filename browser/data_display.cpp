@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "browser/data_display.h"
 
 #include "browser/data_display_colour.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 // An owner-drawn list box that shows a region of bytes as a dump, one line per 4 bytes: a blue

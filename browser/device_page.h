@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 // The page of one PCI function: its header decoded into 31 read-only numeric fields in

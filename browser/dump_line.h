@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 // The texts of one line of the data dump list: its offset column and its data column in one of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 // The device page's dump formats for its format combo box: the names 200 to 207 with the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 // A combo box that fills itself from a table of string-table identifiers, keeping each entry's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 // Tables of string-table identifiers, each paired with a value stored as its item's data, and

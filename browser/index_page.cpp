@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "browser/index_page.h"
 
 #include "browser/device_fields.h"

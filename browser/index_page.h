@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 // The first page of the browser: every PCI function as a tree grouped by vendor, built from the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 // How the index page's tree is built and used, worked out without windows: vendor nodes merged

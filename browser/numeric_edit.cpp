@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "browser/numeric_edit.h"
 
 #include "browser/numeric_format.h"

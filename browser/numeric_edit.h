@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 // An edit control that shows one integer in a printf-style format and rewrites its text only

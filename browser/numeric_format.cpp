@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "browser/numeric_format.h"
 
 #include "browser/format_text.h"

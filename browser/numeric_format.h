@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 // Formatting one 32-bit value with a printf-style format text such as "%04x" or "%u".

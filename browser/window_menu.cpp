@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "browser/window_menu.h"
 
 #include "ui/application.h"

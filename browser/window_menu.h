@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 // What the program's two top-level windows, the startup dialog and the browser sheet, share:

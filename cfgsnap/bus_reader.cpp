@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "cfgsnap/bus_reader.h"
 
 #include "cfgsnap/dump_file.h"

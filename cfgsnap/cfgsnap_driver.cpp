@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The CFGSNAP driver: registers the device "CFGSNAP" and answers the two scan requests with
 // one ScanRecord per PCI function. The first request reads the whole bus (the dump file that
 // CFGSNAP_DUMP names, or the live bus) and answers with its first function; each next

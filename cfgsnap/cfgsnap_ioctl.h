@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 // The CFGSNAP driver's public interface: its device, its two requests and the record that

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Per-target defaults: warnings and, in the sanitizer build, the sanitizers.
 function(slotweave_target_defaults target)
     target_compile_features(${target} PUBLIC cxx_std_20)

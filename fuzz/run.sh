@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Builds the libFuzzer targets with clang (preset "fuzz") and runs each of them for a fixed time,
 # 30 seconds unless the first argument says otherwise; a crash, a leak, a hang or a broken
 # invariant fails the script. Each target starts from a corpus of real files: the saved buses in

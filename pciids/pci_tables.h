@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 // The built-in PCI vendor and device name tables and their lookups. The rows are constant data

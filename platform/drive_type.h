@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 // Drive types. Linux has no drive letters: a "root" is any folder, and its type is that of the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 // How a path is classified into a drive type, apart from the live system so that it can be run

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 // Files and devices. CreateFileA opens a device that a loaded driver registered when the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 // The objects behind one kind of handle. A handle is a number that the table hands out once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "platform/kernel_driver_loader.h"
 
 #include "platform/elf_image.h"

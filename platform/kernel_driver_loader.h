@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 // A kernel-driver image loaded from its file: the shared object mapped with dlopen, its entry

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 // The layer's own texts for the error codes it sets, as FormatMessageA hands them out.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 // The mount table as /proc/self/mountinfo gives it, and the mount that holds a path.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "platform/read_only_file.h"
 
 #include "platform/win32_errors.h"

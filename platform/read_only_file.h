@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 // Opening a file of the file system for reading, with the Win32 code a Windows caller would

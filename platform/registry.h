@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 // The registry of the current user. HKEY_CURRENT_USER is one SQLite database per user,

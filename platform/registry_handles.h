@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 // The table behind HKEY values: each open key handle names a key of one database file. Handle

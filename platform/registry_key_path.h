@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 // Sub-key paths as the registry calls take them: names separated by backslashes.

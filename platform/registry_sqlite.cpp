@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "platform/registry_sqlite.h"
 
 #include "platform/win32_errors.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 // Thin RAII over the SQLite calls the registry store makes, and the one place where SQLite's

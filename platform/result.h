@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 // Results inside the platform layer: a value or the Win32 code of the failure. Only the

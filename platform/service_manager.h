@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 // The service control manager: an in-process database of services. Starting a kernel-driver

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "platform/service_manager_testing.h"
 
 #include "platform/system_state.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 // Test-only seams of the service manager and the device calls: a fault that no file can

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 // Splitting a path into drive, directory, file name and extension, as the run-time library's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "platform/system_state.h"
 
 #include "platform/never_destroyed.h"

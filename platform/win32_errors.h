@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 // Windows NT error codes that the platform layer sets as the last error. Every code listed

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 // Text settings under the application's key (string 112) below a root key. A name is a value

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 // A text setting kept in the registry: it knows the string-table id of its value name and its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 // Dialog templates as data: per dialog its caption, font, size and style, per control its

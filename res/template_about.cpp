@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Template 100: the About box.
 
 #include "res/templates.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Template 102: the device page. Each line of fields is one 32-bit register of the
 // configuration header, the field at the higher address on the left, so that a register's
 // lowest byte ends its line on the right; a label beside a line names the fields next to it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Template 131: the index page, a tree of every function found and the button that goes to
 // the selected function's page.
 

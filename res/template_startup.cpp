@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Template 130: the startup dialog. The seven step boxes are plain check boxes, so that only
 // the program ticks them; on screen they stand in step order although 1040 comes later here.
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Installs every Debian package that building, running and testing Slotweave needs,
 # and only those that are missing. With the argument "fuzz": only what the fuzz targets need on
 # top (clang and its libFuzzer), for fuzz/run.sh.

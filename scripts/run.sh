@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Installs what is missing, builds what running Slotweave needs (the program and its driver, not
 # the tests or benchmarks) and starts it. Arguments go to slotweave (a saved bus, Qt's options).
 set -euo pipefail

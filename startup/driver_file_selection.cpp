@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The driver file: its check, the file dialog that asks for another one, and the "Driver"
 // controls with which the user tests and stores a path for the next start.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "startup/driver_path_check.h"
 
 #include "platform/binary_type.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 // Whether a path names a file that may be installed as the kernel driver: it must open for

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The report of a failed step: the step's message, the system's text for the error code on
 // one line and an optional detail, replacing whatever the error box held; and the greying of
 // the step boxes that the run will now skip.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 // The startup dialog, the application's main window. As soon as it is on screen it runs the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Installing, starting, stopping and removing the driver's kernel service. Each operation
 // opens its own service handle and closes it before returning; after FALSE the last error is
 // the code of the call that failed. The diagnostic line of the installation goes to standard

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The run: one pass through the driver's life cycle, as a state machine on the GUI thread.
 //
 //  0 open manager   1 install   2 start   3 open device   4 scan   5 display

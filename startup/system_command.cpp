@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "startup/pci_startup.h"
 
 #include "browser/about_dialog.h"

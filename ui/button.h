@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 // Button controls: push buttons, check boxes and radio buttons. A click reaches the parent

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 // A combo box: a drop-down list, with an edit field of its own when the template says

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 // The data exchange of a dialog: DoDataExchange binds the dialog's control objects to the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "ui/device_context.h"
 
 #include "ui/detail/widget_text.h"

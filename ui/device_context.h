@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 // A drawing context in the window system's shape, over a QPainter: what an owner-drawn control

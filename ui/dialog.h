@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 // A dialog built from a template in res/: its window is created by DoModal (or, for a

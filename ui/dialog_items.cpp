@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A dialog's controls by id: binding control objects to them, and the operations on a control
 // that the dialog offers by id.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // How a dialog handles what reaches it: system commands and the window menu, posted and sent
 // messages, commands and notifications from its controls, the Enter key.
 

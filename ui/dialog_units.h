@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 // Dialog units: templates give positions and sizes in units of the dialog's font, so that a

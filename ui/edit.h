@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 // Edit controls, single-line or multi-line as the template says. Every change of the text,

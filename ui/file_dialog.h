@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 // The open-file dialog. Its filter is given in the "description|pattern|...||" form of the

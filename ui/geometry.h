@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 // Rectangles and sizes in the window system's shape: a rectangle by its edges, the right and

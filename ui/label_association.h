@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 // The names assistive technology announces for a template's fields (edits, combo boxes,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "ui/list_box.h"
 
 #include "ui/detail/list_widget.h"

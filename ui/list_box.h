@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 // An owner-drawn list box with items of a fixed height (the font's), which stores no strings:

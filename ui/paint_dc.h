@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 // The drawing context of a window's paint in progress: opened in the window's OnPaint, it

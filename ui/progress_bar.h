@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 // A progress bar: a position within a range, 0 to 100 until the program sets another, moved

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "ui/property_page.h"
 
 #include "ui/property_sheet.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "ui/property_sheet.h"
 
 #include "ui/detail/sheet_tabs.h"

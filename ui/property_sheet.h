@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 // A property sheet: a modal dialog with one tab per page and the buttons OK (IDOK), Cancel

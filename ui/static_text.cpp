@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "ui/static_text.h"
 
 #include "ui/detail/control_widgets.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 // The window menu of a top-level window. Linux window managers keep their own window menu to

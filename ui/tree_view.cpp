@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "ui/tree_view.h"
 
 #include "ui/detail/tree_widget.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 // A tree view: items with a text and a value of item data, reached by handle. The parent hears

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // How long the dump list takes to draw the 48 lines of a device page's dump, and to be filled
 // again and redrawn as the page does when it redisplays its fields. Runs on Qt's offscreen
 // platform inside a real dialog.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Reading every record of a saved bus with a few thousand functions through the real device
 // path: the service manager loads CFGSNAP.sys, the device is opened and asked for one record
 // after the other, as the startup sequence does.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Writes the benchmark's saved bus to a file, so that other readers can be timed on it:
 //   cfgsnap_make_dump <path> [function count, default 4096]
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Worst cases of the linear scans: a key found only in the last row, and a key found nowhere.
 
 #include "pciids/pci_tables.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // How long the user waits between the scan's start and the open browser: the scan through
 // CFGSNAP.sys on a saved bus, one device page per function, and the sheet opening on the
 // index page with its vendor tree built. The whole startup run goes on around it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 // Runs a dialog modally in a test: `whileUp` runs once the modal loop is going and ends the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The browser sheet on offscreen widgets: its one Close button, its window menu with the About
 // box, and its icon while minimised.
 

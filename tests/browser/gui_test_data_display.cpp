@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The data dump list on a real owner-drawn list box: the texts each line draws, where and in
 // which colours, what assistive technology reads, and how a change of format is redrawn.
 

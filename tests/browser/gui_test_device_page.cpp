@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The device page on real widgets, in a real sheet: what a page shows when first opened, the
 // name and numeric fields for typical functions in both radixes, the format choice that redraws
 // only the dump, input that changes nothing, Tab and names for assistive technology, and the

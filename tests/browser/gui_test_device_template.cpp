@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The three controls bound to their controls of the device page's template (102), as the page
 // binds them: each takes its control, and works there as on a template of its own.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The string-table combo box on a real drop-down combo box: loading tables, the item data it
 // keeps, what assistive technology reads, and the size it takes each time its list drops.
 

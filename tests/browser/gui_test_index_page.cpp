@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The index page on real widgets, in a real sheet with device pages: the tree built from the
 // pages by vendor, Goto from every kind of node and the button's state, and what a screen
 // reader reads.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The numeric field on a real read-only edit of a dialog: the texts it shows, and that a value
 // shown already is not set again (the edit would report it to the dialog as a change).
 

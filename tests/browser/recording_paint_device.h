@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 // A paint device that keeps what is painted on it instead of pixels: each text with its position

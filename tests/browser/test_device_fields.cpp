@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What the device page shows for a record, without windows: the 31 numeric fields in their
 // order and formats, the two name fields, and the dump values.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The index tree's rules on a plain tree in memory: vendor nodes merged by short name, device
 // labels and detail lines, and where Goto leads from each kind of node.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 // A second reader of `lspci -x`/`-xxx`/`-xxxx` dumps, independent of libpci, that tells the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "cfgsnap/cfgsnap_ioctl.h"
 #include "platform/file_api.h"
 #include "platform/last_error.h"

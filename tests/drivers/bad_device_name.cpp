@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Starts, but registers a device name with a backslash in it, which no device may have.
 
 #include "platform/kernel_driver_abi.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Registers the device "TESTECHO" (see echo_ioctl.h). It has no unload routine, so it stops
 // whenever its device is closed.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 // The requests of the test driver test_echo.sys and its device "\\.\TESTECHO", which the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Writes the driver files that no compiler produces, into the folder of the driver images:
 //   make_bad_images <output folder> <a good driver image to cut short>
 

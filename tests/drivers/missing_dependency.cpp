@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A driver linked against a library that is not where the loader looks for it, so the image
 // itself is well-formed but cannot be loaded.
 

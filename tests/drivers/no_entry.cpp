@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A well-formed image of this machine that exports no driver entry point, only a routine of
 // another name.
 

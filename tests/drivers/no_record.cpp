@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Registers "CFGSNAP" and answers the first scan request with FALSE and ERROR_NO_MORE_ITEMS:
 // a bus without a single function.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Registers "CFGSNAP" and answers with exactly one record, bus 2, device 3, function 1, whose
 // slot number also has reserved bits 8-31 set (0x5a5a5a23); the next request ends the scan.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // An entry point that refuses to start, with ERROR_GEN_FAILURE.
 
 #include "platform/kernel_driver_abi.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Registers "CFGSNAP" with one record (0:0:0) and refuses the first stop after each start with
 // ERROR_INVALID_SERVICE_CONTROL, as a driver that cannot be unloaded does; the next stop
 // succeeds, so a test can still remove it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Registers "CFGSNAP" and answers with three records on bus 0. The first (0:0:0) and the
 // third (0:2:0) are written only up to offset 68, the end of the configuration header, and
 // report 68 bytes; the second (0:1:0) is whole and has non-zero device-specific bytes. A

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Checks the device rows themselves, so that a change to the data or to the script that builds
 // them cannot drift from what the program relies on.
 

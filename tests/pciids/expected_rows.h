@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 // Rows whose place and texts the tables must keep: the keys that occur in more than one row,

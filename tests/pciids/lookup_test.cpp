@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "pciids/pci_tables.h"
 
 #include "tests/pciids/expected_rows.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "platform/drive_type.h"
 
 #include "platform/drive_type_classify.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "platform/format_message.h"
 
 #include "platform/last_error.h"

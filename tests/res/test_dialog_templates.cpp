@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The dialog templates as data: found by id, every control inside its dialog, ids that the
 // program addresses unique, and the startup dialog's step boxes as the run relies on them.
 

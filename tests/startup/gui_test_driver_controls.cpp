@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The "Driver" controls after the run: a typed path is checked at once, Change stores exactly
 // the typed text for the next start, and Browse proposes the default name.
 

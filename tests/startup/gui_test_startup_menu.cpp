@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The startup dialog's window menu: the About item, and the default processing of every other
 // system command; and what the run leaves of the progress bar.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The startup dialog's run through every path of its failure table, on real widgets with real
 // driver images and the real service manager.
 

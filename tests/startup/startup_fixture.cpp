@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "tests/startup/startup_fixture.h"
 
 #include "browser/device_page.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "startup/error_text.h"
 #include "startup/pci_startup.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Installing, starting, stopping and removing the driver's service through the real service
 // manager, with the diagnostic lines that installation writes.
 

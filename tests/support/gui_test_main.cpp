@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Test main for executables that drive real widgets: the tests run inside a QApplication on
 // the offscreen platform, so no display server is needed. A watchdog ends any modal window
 // that nobody answers, failing the test that left it up.

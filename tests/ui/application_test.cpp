@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The application object and the entry point. Each test runs the entry point, which brings up
 // and tears down its own QApplication, so this executable has no test main of Qt's.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The About box's template with its icons, and the painting primitives a minimised window
 // uses to draw its icon.
 

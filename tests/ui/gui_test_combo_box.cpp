@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The combo box on a real widget: items in order with their data, the selection, the drop-down
 // notification reflected to the control's own handler, and the confirmed choice.
 

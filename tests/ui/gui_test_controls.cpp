@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Control classes on real widgets: check boxes that only the program ticks, edits that report
 // every change at once, the progress bar's range and step.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The drawing context: system colours from the palette, text placed by its cell's top left
 // corner, saved and restored state, and a focus rectangle that a second drawing removes.
 

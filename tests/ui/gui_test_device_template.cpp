@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The device page's template on real widgets inside a sheet: all 64 controls with their
 // kinds, read-only fields, the tab order, the names assistive technology reads, and the
 // automatic radio buttons.

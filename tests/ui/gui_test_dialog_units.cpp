@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Dialog units to pixels, on their own.
 
 #include "ui/dialog_units.h"

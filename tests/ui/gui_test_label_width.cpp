@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Labels laid out for a narrower font than the desktop's show their whole text: they grow away
 // from the side they are aligned to.
 

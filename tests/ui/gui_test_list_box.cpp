@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The owner-drawn list box on a real widget: items as data, the drawing requests its DrawItem
 // receives, one update for a whole redraw, and what assistive technology reads.
 

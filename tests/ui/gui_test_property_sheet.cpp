@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The property sheet and its pages: windows created when first shown, initialised once,
 // destroyed with the sheet with each page's last hook run once; pages that delete themselves
 // leave the sheet; the sheet's buttons; run-time class tests.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The startup dialog's template built into real widgets: kinds, texts, places, tab order, and
 // the binding of control objects by id.
 

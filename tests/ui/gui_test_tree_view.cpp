@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The tree view on the index page's template: items by handle in insertion order, walking
 // the tree, item data, the selection-change notification, and what a screen reader reads.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Registered messages, the window menu and the ways a modal run ends.
 
 #include "modal_runner.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Which label names which field for assistive technology.
 
 #include "ui/label_association.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Strings through the framework: present, empty and missing are three different answers.
 
 #include "ui/resources.h"

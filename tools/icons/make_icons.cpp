@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Draws icon 128 (the application: an expansion card in its slot, 32x32 and 16x16) and icon 130
 // (a row of bus slots under a magnifying glass, 32x32) in the sixteen colours of the classic
 // palette plus a transparent mask, and writes them as <id>-<size>.png into the folder given;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "ui/detail/combo_widget.h"
 
 #include "ui/constants.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 // The widget of a combo box control. Its height in the template (and in SetWindowPos) is that of

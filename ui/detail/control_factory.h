@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 // Creates the controls of a dialog template as widgets of the dialog's window, at their

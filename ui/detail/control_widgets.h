@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 // The Qt widgets that stand for template controls where a stock widget does not behave as a

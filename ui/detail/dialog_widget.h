@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 // The Qt windows of a Dialog: a top-level QDialog for dialogs and sheets, a plain child widget

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 // The widget of an owner-drawn list box: a list view over item data, each item painted by the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 // How bordered controls are drawn. Until the application asks for the three-dimensional look

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "ui/detail/sheet_tabs.h"
 
 #include "ui/detail/sheet_tabs_accessible.h"

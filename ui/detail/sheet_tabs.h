@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 // The tab strip and page area of a property sheet. A sheet of a large bus has a page, and so a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 // The widget of a tree view control: a one-column tree whose items the TreeView object reaches
