@@ -8,6 +8,7 @@
 #include "platform/last_error.h"
 #include "platform/service_manager.h"
 #include "platform/service_manager_testing.h"
+#include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -75,31 +76,7 @@ private:
     win32::HANDLE m_handle;
 };
 
-// The processes whose parent is this one: driver hosts that are still running, or that ended
-// and were never reaped.
-inline std::vector<int> ChildProcesses()
-{
-    std::vector<int> children;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
-        const std::string name = entry.path().filename().string();
-        if (name.find_first_not_of("0123456789") != std::string::npos)
-            continue;
-        std::ifstream stat(entry.path() / "stat");
-        std::string line;
-        std::getline(stat, line);
-        const std::size_t end = line.rfind(')');
-        if (end == std::string::npos)
-            continue;
-        std::istringstream fields(line.substr(end + 1));
-        std::string state;
-        int parent = 0;
-        fields >> state >> parent;
-        if (parent == ::getpid())
-            children.push_back(std::stoi(name));
-    }
-    return children;
-}
+using testsupport::ChildProcesses;
 
 inline std::string ImagePath(const std::string& name)
 {

@@ -6,6 +6,7 @@
 
 #include "browser/browser_sheet.h"
 #include "startup/pci_startup.h"
+#include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -81,7 +82,7 @@ private:
 };
 
 // The processes whose parent is this one, and this process's open descriptors.
-std::vector<int> ChildProcesses();
+using testsupport::ChildProcesses;
 std::size_t OpenDescriptorCount();
 
 // The seven step boxes in the order of the steps.

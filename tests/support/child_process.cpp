@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -120,6 +122,30 @@ ChildRun RunChild(const ChildOptions& options)
     if (::waitpid(pid, &status, 0) == pid)
         record(status, run);
     return run;
+}
+
+std::vector<int> ChildProcesses()
+{
+    std::vector<int> children;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        std::getline(stat, line);
+        const std::size_t end = line.rfind(')');
+        if (end == std::string::npos)
+            continue;
+        std::istringstream fields(line.substr(end + 1));
+        std::string state;
+        int parent = 0;
+        fields >> state >> parent;
+        if (parent == ::getpid())
+            children.push_back(std::stoi(name));
+    }
+    return children;
 }
 
 std::vector<std::string> FreshUserEnvironment(const std::filesystem::path& home)

@@ -32,6 +32,10 @@ struct ChildOptions {
 
 ChildRun RunChild(const ChildOptions& options);
 
+// The processes whose parent is this one: driver hosts that are still running, or that ended
+// and were never reaped.
+std::vector<int> ChildProcesses();
+
 // PATH=..., HOME=<home>, XDG_CONFIG_HOME=<home>/config and XDG_RUNTIME_DIR unset: a user with a
 // fresh home and no settings yet.
 std::vector<std::string> FreshUserEnvironment(const std::filesystem::path& home);
