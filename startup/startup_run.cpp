@@ -26,6 +26,7 @@
 #include "ui/resources.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -79,6 +80,18 @@ std::string ScanFailureText(HANDLE device)
     return detail;
 }
 
+// A saved bus's refusal starts with the file's name. The error box never wraps its lines, so a
+// long path would push the reason out of sight: the reason goes on a line of its own.
+std::string ReasonBelowFileName(std::string detail, const char* file)
+{
+    if (file == nullptr || *file == '\0' || detail.rfind(file, 0) != 0)
+        return detail;
+    const std::size_t colon = detail.find(": ", std::strlen(file));
+    if (colon != std::string::npos)
+        detail.replace(colon, 2, ":\r\n");
+    return detail;
+}
+
 // Painting the sheet needs memory of its own (the window's backing store, glyph caches, the
 // pages' controls), and Qt only leaves a window black when it finds none. Room for this much is
 // asked for before the sheet opens, so that running short is told instead.
@@ -103,7 +116,7 @@ BOOL CPCIStartup::ScanBus(HANDLE device, cfgsnap::ScanRecord& buffer, CSlotweave
     DWORD returned = 0;
     ClearDeviceSpecificBytes(buffer);
     if (!DeviceIoControl(device, cfgsnap::IOCTL_SCAN_FIRST, nullptr, 0, &buffer, sizeof buffer, &returned, nullptr)) {
-        failureDetail = ScanFailureText(device);
+        failureDetail = ReasonBelowFileName(ScanFailureText(device), std::getenv("CFGSNAP_DUMP"));
         return FALSE;
     }
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // A scan that fails says what happened: the real driver on saved buses that it refuses, its
-// reason on the error box's detail line, and the run ending cleanly.
+// reason on the error box's detail line, below the file's name, and the run ending cleanly.
 
 #include "tests/startup/startup_fixture.h"
 
@@ -45,7 +45,7 @@ TEST_F(ScanFailure, TheTwoLineCrashIsReportedWithTheFileAndTheLine)
     const RunResult result = runOnDump(dump);
 
     EXPECT_EQ(result.errorBox, report(win32::ERROR_INVALID_DATA,
-                                      dump + ", line 2: offset 80000000 lies beyond the 4096 bytes of configuration "
+                                      dump + ", line 2:\r\noffset 80000000 lies beyond the 4096 bytes of configuration "
                                              "space"));
     EXPECT_EQ(result.ticks, kAllSteps);
     EXPECT_FALSE(result.sheetShown);
@@ -63,10 +63,10 @@ TEST_F(ScanFailure, WhatIsNotASavedBusSaysWhatItIs)
         win32::DWORD code;
         std::string detail;
     } cases[] = {
-        {m_home.path().string(), win32::ERROR_DIRECTORY, m_home.path().string() + ": a folder, not a saved bus"},
-        {fifo, win32::ERROR_OPEN_FAILED, fifo + ": a FIFO, not a regular file"},
+        {m_home.path().string(), win32::ERROR_DIRECTORY, m_home.path().string() + ":\r\na folder, not a saved bus"},
+        {fifo, win32::ERROR_OPEN_FAILED, fifo + ":\r\na FIFO, not a regular file"},
         {noHex, win32::ERROR_INVALID_DATA,
-         noHex + ", line 1: function 0000:00:00.0 has no configuration bytes (was the listing made without -x?)"},
+         noHex + ", line 1:\r\nfunction 0000:00:00.0 has no configuration bytes (was the listing made without -x?)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.dump);
