@@ -28,7 +28,7 @@ struct CapabilityLayout {
     std::optional<std::size_t> length;
 };
 
-// "MSI", "PCI Express", ... or "capability 0x%02x" for an ID no specification assigns.
+// "MSI", "PCI Express", ... or "capability 0x%02x" for an ID that no PCI standard assigns.
 [[nodiscard]] std::string CapabilityName(std::uint8_t id);
 
 // The layout of `capability` in `config`: for structures whose size varies, as their own
