@@ -23,21 +23,6 @@ using namespace startuptest;
 
 namespace {
 
-constexpr const char* kComplete = "Processing complete, you can now exit";
-
-std::string text(unsigned id)
-{
-    return std::string(res::FindString(id).value());
-}
-
-std::string report(unsigned messageId, win32::DWORD code, const std::string& detail = {})
-{
-    std::string expected = text(messageId) + "\r\n" + CPCIStartup::ErrorText(code);
-    if (!detail.empty())
-        expected += "\r\n" + detail;
-    return expected;
-}
-
 void expectCleanEnd(const RunResult& result)
 {
     EXPECT_EQ(result.statusLine, kComplete);

@@ -19,21 +19,6 @@ using namespace startuptest;
 
 namespace {
 
-constexpr const char* kComplete = "Processing complete, you can now exit";
-
-std::string text(unsigned id)
-{
-    return std::string(res::FindString(id).value());
-}
-
-std::string report(unsigned messageId, win32::DWORD code, const std::string& detail = {})
-{
-    std::string expected = text(messageId) + "\r\n" + CPCIStartup::ErrorText(code);
-    if (!detail.empty())
-        expected += "\r\n" + detail;
-    return expected;
-}
-
 // Creates the service the way another program would have left it installed.
 void preinstallService(const std::string& imagePath)
 {

@@ -6,6 +6,7 @@
 #include "platform/service_manager_testing.h"
 #include "registry/registry_access.h"
 #include "registry/registry_string.h"
+#include "res/string_table.h"
 #include "ui/file_dialog.h"
 
 #include <QAbstractButton>
@@ -66,6 +67,19 @@ std::string StartupRunTest::driverImage(const std::string& name)
 std::string StartupRunTest::dataFile(const std::string& name)
 {
     return std::string(SLOTWEAVE_SOURCE_DIR) + "/tests/data/" + name;
+}
+
+std::string text(unsigned id)
+{
+    return std::string(res::FindString(id).value());
+}
+
+std::string report(unsigned messageId, win32::DWORD code, const std::string& detail)
+{
+    std::string expected = text(messageId) + "\r\n" + CPCIStartup::ErrorText(code);
+    if (!detail.empty())
+        expected += "\r\n" + detail;
+    return expected;
 }
 
 std::string StartupRunTest::systemText(win32::DWORD code)

@@ -85,6 +85,16 @@ private:
 using testsupport::ChildProcesses;
 std::size_t OpenDescriptorCount();
 
+// The status line once the run is over.
+inline constexpr const char* kComplete = "Processing complete, you can now exit";
+
+// A text of the string table.
+std::string text(unsigned id);
+
+// What the error box holds after a failure: the step's message, the system's text for `code`
+// and, when there is one, the detail line.
+std::string report(unsigned messageId, win32::DWORD code, const std::string& detail = {});
+
 // The seven step boxes in the order of the steps.
 inline const std::vector<int> kAllSteps = {1033, 1034, 1035, 1040, 1036, 1037, 1038};
 

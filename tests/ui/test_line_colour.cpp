@@ -38,8 +38,9 @@ TEST(TreeLineColour, StandsOutFromTheBackgroundOfEveryPalette)
     for (const PaletteCase& c : cases) {
         const Rgb colour = TreeLineColour(c.background, c.dark, c.text);
         EXPECT_EQ(colour, c.expected) << c.name << ": " << std::hex << colour;
-        if (c.expected != c.text)
+        if (c.expected != c.text) {
             EXPECT_GE(ContrastRatio(colour, c.background), 3.0) << c.name;
+        }
     }
 }
 
