@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// Registers "CFGSNAP" and never ends its enumeration: every next request answers with one more
-// whole record, bus after bus, device after device, and past the last bus it starts again.
+// Registers "CFGSNAP" and numbers its functions: every next request answers with one more whole
+// record, bus after bus, device after device. Built twice: without FUNCTION_LIMIT it never ends
+// (past the last bus it starts again); with it, it ends after that many records, as one whole
+// PCI domain of 65536 functions does.
 
 #include "tests/drivers/scan_test_driver.h"
 
@@ -17,6 +19,10 @@ SlotweaveStatus Control(void*, std::uint32_t code, const void*, std::uint32_t, v
         return win32::ERROR_INVALID_FUNCTION;
     if (outputSize < sizeof(cfgsnap::ScanRecord))
         return win32::ERROR_INSUFFICIENT_BUFFER;
+#ifdef FUNCTION_LIMIT
+    if (g_count >= FUNCTION_LIMIT)
+        return win32::ERROR_NO_MORE_ITEMS;
+#endif
     const std::uint32_t n = g_count++;
     const testdrivers::ScriptedRecord scripted{cfgsnap::MakeSlotNumber((n >> 3) & 0x1f, n & 7),
                                                (n >> 8) & 0xff,
