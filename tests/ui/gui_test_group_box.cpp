@@ -3,6 +3,7 @@
 // through the middle of the title's height, the title breaking it, the framed controls below it.
 
 #include "modal_runner.h"
+#include "template_window.h"
 
 #include "ui/detail/look.h"
 #include "ui/dialog.h"
@@ -24,25 +25,7 @@
 
 namespace {
 
-// Runs `body` on the window built from template `id`: a dialog, or a page shown in a sheet.
-void withTemplate(int id, const std::function<void(ui::Dialog&)>& body)
-{
-    if (id == 130) {
-        ui::Dialog dialog(id);
-        testing_ui::runModal(dialog, [&] {
-            body(dialog);
-            dialog.EndDialog(ui::IDOK);
-        });
-        return;
-    }
-    ui::PropertySheet sheet("Slotweave");
-    ui::PropertyPage page(id, 0);
-    sheet.AddPage(&page);
-    testing_ui::runModal(sheet, [&] {
-        body(page);
-        sheet.EndDialog(ui::IDOK);
-    });
-}
+using testing_ui::withTemplate;
 
 const res::DialogTemplate& templateOf(int id)
 {

@@ -3,6 +3,7 @@
 // page or dialog, at the desktop's font; CTest runs these tests again at QT_SCALE_FACTOR=2.
 
 #include "modal_runner.h"
+#include "template_window.h"
 
 #include "ui/dialog.h"
 #include "ui/property_page.h"
@@ -17,25 +18,7 @@
 
 namespace {
 
-// Runs `body` on the window built from template `id`: a dialog, or a page shown in a sheet.
-void withTemplate(int id, const std::function<void(ui::Dialog&)>& body)
-{
-    if (id == 130) {
-        ui::Dialog dialog(id);
-        testing_ui::runModal(dialog, [&] {
-            body(dialog);
-            dialog.EndDialog(ui::IDOK);
-        });
-        return;
-    }
-    ui::PropertySheet sheet("Slotweave");
-    ui::PropertyPage page(id, 0);
-    sheet.AddPage(&page);
-    testing_ui::runModal(sheet, [&] {
-        body(page);
-        sheet.EndDialog(ui::IDOK);
-    });
-}
+using testing_ui::withTemplate;
 
 std::string describe(const QRect& r)
 {
