@@ -6,6 +6,7 @@
 // command (pkexec). It is not meant to be run by hand.
 
 #include "driverhost/host_session.h"
+#include "driverhost/supervisor.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -43,8 +44,8 @@ int main()
         std::fputs("slotweave-driver-host: runs only when Slotweave starts it\n", stderr);
         return 2;
     }
-    // More rights than the program that made the socket: take nothing from the caller but the
-    // image's descriptor, and load only an image that the caller could not have written.
+    // More rights than the program that made the socket: take nothing from the caller, and load
+    // only the image installed with the host (see installed_image.h).
     const bool elevated = peer.uid != ::geteuid();
     if (elevated) {
         ::clearenv();
@@ -56,7 +57,9 @@ int main()
     ::setrlimit(RLIMIT_CORE, &noCore);
     ::signal(SIGPIPE, SIG_IGN);
 
-    std::thread(WatchForHangUp).detach();
-    driverhost::HostSession session(kChannel, elevated);
-    return session.run();
+    return driverhost::RunSupervised(kChannel, [elevated] {
+        std::thread(WatchForHangUp).detach();
+        driverhost::HostSession session(kChannel, elevated);
+        return session.run();
+    });
 }

@@ -2,6 +2,7 @@
 #include "driverhost/host_session.h"
 
 #include "driverhost/image_copy.h"
+#include "driverhost/installed_image.h"
 #include "platform/driver_host_protocol.h"
 #include "platform/host_channel.h"
 #include "platform/win32_errors.h"
@@ -10,6 +11,8 @@
 #include <cstring>
 #include <new>
 #include <string>
+
+#include <sys/stat.h>
 
 namespace driverhost {
 
@@ -44,6 +47,10 @@ bool HostSession::answer(const unsigned char* message, std::size_t size, platfor
 
     if (request.operation == proto::Load) {
         load(payload, payloadSize, std::move(descriptor));
+        return true;
+    }
+    if (request.operation == proto::LoadInstalled) {
+        loadInstalled(payload, payloadSize);
         return true;
     }
     if (!m_driver) {
@@ -86,28 +93,57 @@ void HostSession::reply(std::uint32_t operation, std::uint32_t status, std::uint
 
 void HostSession::load(const unsigned char* payload, std::size_t size, platform::UniqueFd image)
 {
-    if (m_driver || !image.valid()) {
-        reply(proto::Load, win32::ERROR_INVALID_PARAMETER);
+    // A file the caller opened proves nothing about who wrote it: with more rights than the
+    // caller, the host loads the installed image alone, which it opens itself.
+    if (m_driver || !image.valid() || m_elevated) {
+        reply(proto::Load, m_elevated ? win32::ERROR_ACCESS_DENIED : win32::ERROR_INVALID_PARAMETER);
         return;
     }
-    const std::string serviceName(reinterpret_cast<const char*>(payload), size);
-    platform::Result<platform::UniqueFd> copy = CopyImage(image.get(), m_elevated);
-    image.reset();
+    loadCopy(proto::Load, std::string(reinterpret_cast<const char*>(payload), size), image.get());
+}
+
+void HostSession::loadInstalled(const unsigned char* payload, std::size_t size)
+{
+    proto::InstalledImage expected{};
+    if (m_driver || size < sizeof expected) {
+        reply(proto::LoadInstalled, win32::ERROR_INVALID_PARAMETER);
+        return;
+    }
+    std::memcpy(&expected, payload, sizeof expected);
+    platform::Result<platform::UniqueFd> image = OpenRootOwnedFile(InstalledImagePath());
+    if (!image.ok()) {
+        reply(proto::LoadInstalled, image.error());
+        return;
+    }
+    // The program holds the file it means; another one at the installed path is not it.
+    struct stat info {};
+    if (::fstat(image.value().get(), &info) != 0 || info.st_dev != expected.device || info.st_ino != expected.inode) {
+        reply(proto::LoadInstalled, win32::ERROR_ACCESS_DENIED);
+        return;
+    }
+    loadCopy(proto::LoadInstalled,
+             std::string(reinterpret_cast<const char*>(payload) + sizeof expected, size - sizeof expected),
+             image.value().get());
+}
+
+void HostSession::loadCopy(std::uint32_t operation, const std::string& serviceName, int image)
+{
+    platform::Result<platform::UniqueFd> copy = CopyImage(image);
     if (!copy.ok()) {
-        reply(proto::Load, copy.error());
+        reply(operation, copy.error());
         return;
     }
     const std::string path = "/proc/self/fd/" + std::to_string(copy.value().get());
     platform::Result<std::unique_ptr<platform::LoadedDriver>> loaded =
         platform::LoadedDriver::load(path, serviceName, {});
     if (!loaded.ok()) {
-        reply(proto::Load, loaded.error());
+        reply(operation, loaded.error());
         return;
     }
     m_driver = std::move(loaded.value());
     m_image = std::move(copy.value());
     const std::string& device = m_driver->deviceName();
-    reply(proto::Load, 0, m_driver->wantsRights() ? proto::kDriverWantsRights : 0, device.data(), device.size());
+    reply(operation, 0, m_driver->wantsRights() ? proto::kDriverWantsRights : 0, device.data(), device.size());
 }
 
 void HostSession::control(std::uint32_t code, std::uint32_t outputSize, const unsigned char* input,

@@ -9,6 +9,7 @@
 #include "platform/unique_fd.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace driverhost {
@@ -27,6 +28,8 @@ private:
     void reply(std::uint32_t operation, std::uint32_t status, std::uint32_t flags = 0, const void* payload = nullptr,
                std::size_t payloadSize = 0, std::uint32_t count = 0);
     void load(const unsigned char* payload, std::size_t size, platform::UniqueFd image);
+    void loadInstalled(const unsigned char* payload, std::size_t size);
+    void loadCopy(std::uint32_t operation, const std::string& serviceName, int image);
     void control(std::uint32_t code, std::uint32_t outputSize, const unsigned char* input, std::size_t inputSize);
 
     int m_socket;

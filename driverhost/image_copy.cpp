@@ -16,13 +16,13 @@ namespace driverhost {
 using platform::Failure;
 using platform::UniqueFd;
 
-platform::Result<UniqueFd> CopyImage(int image, bool ownedByRootOnly)
+platform::Result<UniqueFd> CopyImage(int image)
 {
     struct stat info {};
     if (::fstat(image, &info) != 0 || !S_ISREG(info.st_mode))
         return Failure{win32::ERROR_ACCESS_DENIED};
-    if (ownedByRootOnly && (info.st_uid != 0 || (info.st_mode & (S_IWGRP | S_IWOTH)) != 0))
-        return Failure{win32::ERROR_ACCESS_DENIED};
+    if (static_cast<std::uint64_t>(info.st_size) > kMaxImageSize)
+        return Failure{win32::ERROR_FILE_TOO_LARGE};
 
     UniqueFd copy(::memfd_create("slotweave-driver-image", MFD_CLOEXEC | MFD_ALLOW_SEALING));
     if (!copy.valid())
@@ -38,6 +38,9 @@ platform::Result<UniqueFd> CopyImage(int image, bool ownedByRootOnly)
             return Failure{win32::ERROR_READ_FAULT};
         if (got == 0)
             break;
+        // The file may grow while it is read: the bound holds for what is read, too.
+        if (static_cast<std::uint64_t>(offset) + static_cast<std::uint64_t>(got) > kMaxImageSize)
+            return Failure{win32::ERROR_FILE_TOO_LARGE};
         for (ssize_t done = 0; done < got;) {
             const ssize_t put = ::write(copy.get(), chunk.data() + done, static_cast<std::size_t>(got - done));
             if (put < 0 && errno == EINTR)

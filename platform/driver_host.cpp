@@ -28,13 +28,8 @@ bool IsValidDeviceName(const std::string& name)
     return name.size() < SLOTWEAVE_DEVICE_NAME_SIZE && name.find_first_of(std::string("\\/\0", 3)) == std::string::npos;
 }
 
-// The image's descriptor goes with the request; the host reads it, the path never.
-Result<LoadAnswer> Load(HostProcess& host, int image, const std::string& serviceName)
+Result<LoadAnswer> LoadAnswerOf(HostProcess& host, Result<HostReply> reply, const char* device)
 {
-    char device[SLOTWEAVE_DEVICE_NAME_SIZE] = {};
-    const proto::Request request{proto::Load, 0, sizeof device, 0};
-    Result<HostReply> reply =
-        host.call(request, serviceName.data(), serviceName.size(), device, sizeof device, kStartBound, image);
     if (!reply.ok()) {
         if (reply.error() == win32::ERROR_TIMEOUT)
             return Failure{win32::ERROR_SERVICE_REQUEST_TIMEOUT};
@@ -52,10 +47,36 @@ Result<LoadAnswer> Load(HostProcess& host, int image, const std::string& service
     return answer;
 }
 
-// An elevated host loads only what its caller could not have changed.
-bool OwnedByRootOnly(const struct stat& info)
+// The image's descriptor goes with the request; the host reads it, the path never.
+Result<LoadAnswer> Load(HostProcess& host, int image, const std::string& serviceName)
 {
-    return S_ISREG(info.st_mode) && info.st_uid == 0 && (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+    char device[SLOTWEAVE_DEVICE_NAME_SIZE] = {};
+    const proto::Request request{proto::Load, 0, sizeof device, 0};
+    return LoadAnswerOf(
+        host, host.call(request, serviceName.data(), serviceName.size(), device, sizeof device, kStartBound, image),
+        device);
+}
+
+// The host opens its installed image itself; the program only says which file it means.
+Result<LoadAnswer> LoadInstalled(HostProcess& host, const ImageIdentity& image, const std::string& serviceName)
+{
+    std::string payload(sizeof(proto::InstalledImage), '\0');
+    const proto::InstalledImage expected{static_cast<std::uint64_t>(image.device),
+                                         static_cast<std::uint64_t>(image.inode)};
+    std::memcpy(payload.data(), &expected, sizeof expected);
+    payload += serviceName;
+    char device[SLOTWEAVE_DEVICE_NAME_SIZE] = {};
+    const proto::Request request{proto::LoadInstalled, 0, sizeof device, 0};
+    return LoadAnswerOf(host, host.call(request, payload.data(), payload.size(), device, sizeof device, kStartBound),
+                        device);
+}
+
+// Whether the held image is the installed one: the same file, not merely one like it.
+bool IsInstalledImage(const ImageIdentity& image)
+{
+    struct stat installed {};
+    return ::stat(InstalledDriverImagePath().c_str(), &installed) == 0 &&
+           ImageIdentity{installed.st_dev, installed.st_ino} == image;
 }
 
 struct StartedHost {
@@ -63,19 +84,23 @@ struct StartedHost {
     LoadAnswer answer;
 };
 
-// The driver in a host with administrator rights, or nothing when that cannot be had.
-std::optional<StartedHost> StartElevated(const std::string& hostPath, int image, const std::string& serviceName)
+// The installed driver in the installed host with administrator rights, or nothing when that
+// cannot be had; `outcome` says why not.
+std::optional<StartedHost> StartElevated(const ImageIdentity& image, const std::string& serviceName,
+                                         ElevationOutcome& outcome)
 {
+    outcome.kind = Elevation::Refused;
     std::vector<std::string> argv = ElevationCommand();
     if (argv.empty())
         return std::nullopt;
-    argv.push_back(hostPath);
-    Result<std::unique_ptr<HostProcess>> host = HostProcess::start(argv, kElevationBound);
+    argv.push_back(InstalledDriverHostPath());
+    Result<std::unique_ptr<HostProcess>> host = HostProcess::start(argv, kElevationBound, &outcome.commandMessage);
     if (!host.ok() || !host.value()->elevated())
         return std::nullopt;
-    Result<LoadAnswer> loaded = Load(*host.value(), image, serviceName);
+    Result<LoadAnswer> loaded = LoadInstalled(*host.value(), image, serviceName);
     if (!loaded.ok() || (loaded.value().flags & proto::kDriverWantsRights) != 0)
         return std::nullopt;
+    outcome = ElevationOutcome{Elevation::Elevated, {}};
     return StartedHost{std::move(host.value()), std::move(loaded.value())};
 }
 
@@ -86,14 +111,19 @@ Status Unload(HostProcess& host)
         return Failure{reply.error()};
     if (reply.value().status != 0)
         return Failure{reply.value().status};
-    host.end(kStopBound);
+    // The driver's own clean-up (its destructors) runs after it said it had unloaded; a host
+    // that does not end in time was stuck in it, and was killed: no success.
+    if (!host.end(kStopBound))
+        return Failure{win32::ERROR_SERVICE_REQUEST_TIMEOUT};
     return {};
 }
 
 } // namespace
 
-DriverHost::DriverHost(Key, std::unique_ptr<HostProcess> process, ImageIdentity image, std::string deviceName)
-    : m_process(std::move(process)), m_image(image), m_deviceName(std::move(deviceName))
+DriverHost::DriverHost(Key, std::unique_ptr<HostProcess> process, ImageIdentity image, std::string deviceName,
+                       ElevationOutcome elevation)
+    : m_process(std::move(process)), m_image(image), m_deviceName(std::move(deviceName)),
+      m_elevation(std::move(elevation))
 {
 }
 
@@ -128,15 +158,20 @@ Result<std::unique_ptr<DriverHost>> DriverHost::start(const std::string& imagePa
         return Failure{loaded.error()};
 
     StartedHost started{std::move(host.value()), std::move(loaded.value())};
-    if ((started.answer.flags & proto::kDriverWantsRights) != 0 && OwnedByRootOnly(info)) {
-        if (std::optional<StartedHost> elevated = StartElevated(hostPath, image, serviceName)) {
+    ElevationOutcome elevation;
+    if ((started.answer.flags & proto::kDriverWantsRights) != 0) {
+        // Any other file runs with the user's rights only: that it belongs to root proves
+        // nothing about who wrote its bytes (a user's mount, a descriptor kept for writing).
+        if (!IsInstalledImage(identity)) {
+            elevation.kind = Elevation::NotInstalled;
+        } else if (std::optional<StartedHost> elevated = StartElevated(identity, serviceName, elevation)) {
             // The driver in the first host did start, so it holds what only unload releases.
             (void)Unload(*started.process);
             started = std::move(*elevated);
         }
     }
-    auto driver =
-        std::make_unique<DriverHost>(Key(), std::move(started.process), identity, std::move(started.answer.deviceName));
+    auto driver = std::make_unique<DriverHost>(Key(), std::move(started.process), identity,
+                                               std::move(started.answer.deviceName), std::move(elevation));
     driver->m_hold = std::move(hold.value());
     return driver;
 }

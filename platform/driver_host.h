@@ -37,6 +37,21 @@ inline constexpr std::chrono::milliseconds kElevationBound{120000};
 // A device request: the first scan request reads the whole bus.
 inline constexpr std::chrono::milliseconds kRequestBound{30000};
 
+// What became of a driver's wish for rights it lacks.
+enum class Elevation {
+    NotAsked,     // the driver has what it needs
+    Elevated,     // it runs in a host with administrator rights
+    NotInstalled, // its image is not the installed one, so it runs with the user's rights
+    Refused,      // the elevation command is missing, refused, cancelled or brought no rights
+};
+
+struct ElevationOutcome {
+    Elevation kind = Elevation::NotAsked;
+    // The first line the elevation command wrote to its standard error, when it failed (pkexec
+    // without polkit running, say); kept for the report instead of the terminal.
+    std::string commandMessage;
+};
+
 struct ImageIdentity {
     dev_t device = 0;
     ino_t inode = 0;
@@ -54,8 +69,10 @@ public:
     // has it load a private copy of the image and run its entry point (the loader's codes, see
     // kernel_driver_loader.h, or a host fault above). When the driver asks for rights it lacks
     // and the image belongs to root and no one else may write it, the driver is started again in
-    // a host run through ElevationCommand(); if that cannot be had (no such command, refused,
-    // cancelled, or it brings no rights), the first host stays.
+    // a host run through ElevationCommand(): only when the image is the installed one (the same
+    // file), and then that host opens the installed image itself. Otherwise, or when elevation
+    // cannot be had (no such command, refused, cancelled, or it brings no rights), the first
+    // host stays; elevation() says which.
     static Result<std::unique_ptr<DriverHost>> start(const std::string& imagePath, const std::string& serviceName,
                                                      const InUse& inUse);
 
@@ -63,7 +80,8 @@ public:
         friend class DriverHost;
         Key() = default;
     };
-    DriverHost(Key, std::unique_ptr<HostProcess> process, ImageIdentity image, std::string deviceName);
+    DriverHost(Key, std::unique_ptr<HostProcess> process, ImageIdentity image, std::string deviceName,
+               ElevationOutcome elevation);
     ~DriverHost();
     DriverHost(const DriverHost&) = delete;
     DriverHost& operator=(const DriverHost&) = delete;
@@ -77,6 +95,7 @@ public:
     // The host has ended, by itself or after a fault; nothing of the driver is left to unload.
     bool ended() const { return m_process->broken(); }
     pid_t hostPid() const { return m_process->pid(); }
+    const ElevationOutcome& elevation() const { return m_elevation; }
 
     Status openDevice();
     // The handle goes in any case; the result says whether the host took the close.
@@ -95,6 +114,7 @@ private:
     std::optional<FileHold> m_hold; // the image file, held while the service runs
     ImageIdentity m_image;
     std::string m_deviceName;
+    ElevationOutcome m_elevation;
     bool m_deviceOpen = false;
 };
 

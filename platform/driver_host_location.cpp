@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "platform/driver_host_location.h"
 
+#include "platform/driver_host_location_testing.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -10,6 +12,12 @@
 
 namespace platform {
 namespace {
+
+std::string& InstalledFolder()
+{
+    static std::string folder = SLOTWEAVE_HOST_INSTALLED_DIR;
+    return folder;
+}
 
 bool IsProgram(const std::filesystem::path& path)
 {
@@ -33,6 +41,21 @@ std::string DriverHostPath()
     }
     const std::filesystem::path installed = std::filesystem::path(SLOTWEAVE_HOST_INSTALLED_DIR) / kDriverHostProgram;
     return IsProgram(installed) ? installed.string() : std::string();
+}
+
+std::string InstalledDriverImagePath()
+{
+    return InstalledFolder() + "/CFGSNAP.sys";
+}
+
+std::string InstalledDriverHostPath()
+{
+    return InstalledFolder() + "/" + kDriverHostProgram;
+}
+
+void SetInstalledFolderForTesting(const std::string& folder)
+{
+    InstalledFolder() = folder.empty() ? std::string(SLOTWEAVE_HOST_INSTALLED_DIR) : folder;
 }
 
 std::vector<std::string> ElevationCommand()

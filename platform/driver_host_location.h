@@ -15,6 +15,11 @@ inline constexpr const char* kDriverHostProgram = "slotweave-driver-host";
 // then at the installed path. Empty when there is none.
 std::string DriverHostPath();
 
+// The driver image installed with the program, and the host installed beside it: the only
+// image that a host with administrator rights loads, and the host that pkexec's action names.
+std::string InstalledDriverImagePath();
+std::string InstalledDriverHostPath();
+
 // The command that runs the host with administrator rights: the words of SLOTWEAVE_ELEVATE when
 // it is set (split at blanks, never given to a shell; set but empty means never elevate),
 // otherwise pkexec. Whatever it names runs as the user: it gives no rights of its own.

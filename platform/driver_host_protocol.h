@@ -20,6 +20,16 @@ enum Operation : std::uint32_t {
     Close = 4,   // the device is closed
     Control = 5, // code, input payload, outputSize; reply payload: the bytes returned
     Unload = 6,  // the driver's unload routine; on success the host ends after its reply
+    // payload: InstalledImage, then the service name; reply payload: device name. The host opens
+    // the driver image installed with it, by the path fixed when it was built, and no other.
+    LoadInstalled = 7,
+};
+
+// What the program expects the installed image to be: the file it holds. A host that finds
+// another file at its installed path refuses to load it (ERROR_ACCESS_DENIED).
+struct InstalledImage {
+    std::uint64_t device;
+    std::uint64_t inode;
 };
 
 struct Request {
@@ -46,6 +56,6 @@ inline constexpr std::uint32_t kDriverWantsRights = 2u;
 inline constexpr std::uint32_t kMaxPayload = 1u << 20;
 inline constexpr std::size_t kMaxMessage = sizeof(Reply) + kMaxPayload;
 
-static_assert(sizeof(Request) == 16 && sizeof(Reply) == 16);
+static_assert(sizeof(Request) == 16 && sizeof(Reply) == 16 && sizeof(InstalledImage) == 16);
 
 } // namespace platform::hostproto

@@ -2,6 +2,7 @@
 #include "platform/host_process.h"
 
 #include "platform/host_channel.h"
+#include "platform/wait_pump.h"
 #include "platform/win32_errors.h"
 
 #include <cerrno>
@@ -23,6 +24,11 @@ namespace proto = hostproto;
 
 // How long a host that was killed, or that hung up on its own, may take to be gone.
 constexpr std::chrono::milliseconds kReapBound{5000};
+// How long a host that was hung up on may take to end what its driver started before it is
+// killed (which would leave those processes behind).
+constexpr std::chrono::milliseconds kHangUpBound{2000};
+// pkexec's exit status when the user dismissed the authentication dialog: nothing to report.
+constexpr int kElevationDismissed = 126;
 
 class SpawnActions {
 public:
@@ -58,7 +64,7 @@ HostProcess::~HostProcess()
 }
 
 Result<std::unique_ptr<HostProcess>> HostProcess::start(const std::vector<std::string>& argv,
-                                                        std::chrono::milliseconds bound)
+                                                        std::chrono::milliseconds bound, std::string* commandMessage)
 {
     if (argv.empty() || argv.front().empty())
         return Failure{win32::ERROR_FILE_NOT_FOUND};
@@ -71,9 +77,21 @@ Result<std::unique_ptr<HostProcess>> HostProcess::start(const std::vector<std::s
 
     // The host gets the socket as standard input, our standard error for its output, and no
     // other descriptor of ours; signals as a new program has them.
+    std::unique_ptr<CommandErrorCapture> commandErrors;
+    if (commandMessage != nullptr) {
+        Result<std::unique_ptr<CommandErrorCapture>> capture = CommandErrorCapture::create();
+        if (!capture.ok())
+            return Failure{capture.error()};
+        commandErrors = std::move(capture.value());
+    }
     SpawnActions actions;
     ::posix_spawn_file_actions_adddup2(actions.get(), theirs.get(), STDIN_FILENO);
-    ::posix_spawn_file_actions_adddup2(actions.get(), STDERR_FILENO, STDOUT_FILENO);
+    if (commandErrors) {
+        ::posix_spawn_file_actions_adddup2(actions.get(), commandErrors->writeEnd(), STDOUT_FILENO);
+        ::posix_spawn_file_actions_adddup2(actions.get(), commandErrors->writeEnd(), STDERR_FILENO);
+    } else {
+        ::posix_spawn_file_actions_adddup2(actions.get(), STDERR_FILENO, STDOUT_FILENO);
+    }
     ::posix_spawn_file_actions_addclosefrom_np(actions.get(), STDERR_FILENO + 1);
     SpawnAttributes attributes;
     sigset_t none;
@@ -94,10 +112,21 @@ Result<std::unique_ptr<HostProcess>> HostProcess::start(const std::vector<std::s
     theirs.reset();
 
     auto host = std::make_unique<HostProcess>(Key(), pid, std::move(ours));
+    if (commandErrors) {
+        commandErrors->startReading();
+        host->m_commandErrors = std::move(commandErrors);
+    }
     Result<ChannelMessage> hello = ReceiveChannelMessage(host->m_socket.get(), host->m_incoming, sizeof(proto::Reply),
                                                          std::optional<std::chrono::milliseconds>(bound));
     if (!hello.ok()) {
         host->end();
+        if (host->m_commandErrors) {
+            const std::string printed = host->m_commandErrors->finish();
+            const bool dismissed =
+                WIFEXITED(host->m_exitStatus) && WEXITSTATUS(host->m_exitStatus) == kElevationDismissed;
+            if (!dismissed)
+                *commandMessage = FirstLineOf(printed);
+        }
         switch (hello.error()) {
         case win32::ERROR_TIMEOUT:
             return Failure{win32::ERROR_SERVICE_REQUEST_TIMEOUT};
@@ -119,6 +148,8 @@ Result<std::unique_ptr<HostProcess>> HostProcess::start(const std::vector<std::s
         return Failure{win32::ERROR_INVALID_DATA};
     }
     host->m_elevated = (header.flags & proto::kHostElevated) != 0;
+    if (host->m_commandErrors)
+        host->m_commandErrors->passOnFromNowOn();
     return host;
 }
 
@@ -165,18 +196,23 @@ Result<HostReply> HostProcess::call(const proto::Request& request, const void* p
     return reply;
 }
 
-void HostProcess::end(std::chrono::milliseconds bound)
+bool HostProcess::end(std::chrono::milliseconds bound)
 {
     if (m_reaped)
-        return;
+        return false;
     if (bound.count() > 0 && waitForExit(bound)) {
         m_socket.reset();
-        return;
+        return true;
     }
-    // Hanging up ends a host that runs with more rights than ours, which we may not kill.
+    // A host ends when the program hangs up, and first ends every process its driver started;
+    // killing it at once would leave those behind. A host with more rights than ours, which we
+    // may not kill, ends by the hang-up alone.
     m_socket.reset();
-    ::kill(m_pid, SIGKILL);
-    waitForExit(kReapBound);
+    if (!waitForExit(kHangUpBound)) {
+        ::kill(m_pid, SIGKILL);
+        waitForExit(kReapBound);
+    }
+    return false;
 }
 
 bool HostProcess::waitForExit(std::chrono::milliseconds bound)
@@ -188,10 +224,12 @@ bool HostProcess::waitForExit(std::chrono::milliseconds bound)
         const pid_t gone = ::waitpid(m_pid, &status, WNOHANG);
         if (gone == m_pid || (gone < 0 && errno == ECHILD)) {
             m_reaped = true;
+            m_exitStatus = gone == m_pid ? status : 0;
             return true;
         }
         if (Clock::now() >= deadline)
             return false;
+        PumpIfDue();
         std::this_thread::sleep_for(pause);
         pause = std::min(pause * 2, std::chrono::microseconds(10000));
     }

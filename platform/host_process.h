@@ -6,6 +6,7 @@
 // and reaped, whatever state it is in. Any fault (the process ended, a wait ran out, a reply
 // out of shape) breaks the host for good: it is ended at once, and every later call fails.
 
+#include "platform/command_error_capture.h"
 #include "platform/driver_host_protocol.h"
 #include "platform/result.h"
 #include "platform/unique_fd.h"
@@ -33,8 +34,11 @@ public:
     // error as standard output and error, then waits for the host's Hello for at most `bound`.
     // ERROR_FILE_NOT_FOUND when the program cannot be run, ERROR_PROCESS_ABORTED when it ended
     // before it said Hello, ERROR_SERVICE_REQUEST_TIMEOUT when it did not say it in time.
-    static Result<std::unique_ptr<HostProcess>> start(const std::vector<std::string>& argv,
-                                                      std::chrono::milliseconds bound);
+    // With `commandMessage`, argv is a command that starts the host (pkexec): what it prints
+    // before the host's Hello is kept from the terminal, and when it ended without a Hello and
+    // not because the user dismissed it, its first line goes to `commandMessage`.
+    static Result<std::unique_ptr<HostProcess>>
+    start(const std::vector<std::string>& argv, std::chrono::milliseconds bound, std::string* commandMessage = nullptr);
 
     // Ends the host if it still runs (see end()).
     ~HostProcess();
@@ -56,8 +60,9 @@ public:
     pid_t pid() const { return m_pid; }
 
     // Waits up to `bound` for a host that is ending by itself (after an unload) to go; then, or
-    // at once with a zero bound, hangs up and kills it, and reaps it.
-    void end(std::chrono::milliseconds bound = std::chrono::milliseconds(0));
+    // at once with a zero bound, hangs up, lets the host end what its driver started, kills it
+    // if it does not, and reaps it. True when the host ended by itself within `bound`.
+    bool end(std::chrono::milliseconds bound = std::chrono::milliseconds(0));
 
     class Key {
         friend class HostProcess;
@@ -69,10 +74,12 @@ private:
     bool waitForExit(std::chrono::milliseconds bound);
 
     pid_t m_pid;
+    int m_exitStatus = 0; // as waitpid reports it, once reaped
     UniqueFd m_socket;
     bool m_elevated = false;
     bool m_reaped = false;
     std::vector<unsigned char> m_incoming;
+    std::unique_ptr<CommandErrorCapture> m_commandErrors;
 };
 
 } // namespace platform

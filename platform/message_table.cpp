@@ -48,6 +48,7 @@ constexpr std::array kMessages = {
     Entry{ERROR_BAD_EXE_FORMAT, "The file is not an image that this system can load.\r\n"},
     Entry{ERROR_FILENAME_EXCED_RANGE, "The file name or path is too long.\r\n"},
     Entry{ERROR_EXE_MACHINE_TYPE_MISMATCH, "The image is built for another processor or word size.\r\n"},
+    Entry{ERROR_FILE_TOO_LARGE, "The file is larger than this operation allows.\r\n"},
     Entry{ERROR_MORE_DATA, "More data is available than the buffer can hold.\r\n"},
     Entry{ERROR_NO_MORE_ITEMS, "There are no more items.\r\n"},
     Entry{ERROR_DIRECTORY, "The name is that of a folder, not of a file.\r\n"},

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The driver host with more rights than the program that talks to it: it runs as root on a
 // socket that an ordinary user made, as pkexec leaves it. It then takes nothing from its
-// environment (no CFGSNAP_DUMP) and loads only an image that belongs to root and that no one
-// else may write. Needs root to set up; skips without it.
+// environment (no CFGSNAP_DUMP), loads no image the caller hands it (whoever owns the file), and
+// loads the image installed with it when asked for that file by its identity. The host under
+// test is the build tree's copy of an installed host (SLOTWEAVE_TEST_INSTALL_DIR). Needs root to
+// set up; skips without it.
 
 #include "cfgsnap/cfgsnap_ioctl.h"
 #include "platform/driver_host_protocol.h"
@@ -26,6 +28,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -87,7 +90,7 @@ public:
         for (std::string& entry : environment)
             envp.push_back(entry.data());
         envp.push_back(nullptr);
-        const std::string path = (testsupport::BinDir() / "slotweave-driver-host").string();
+        const std::string path = std::string(SLOTWEAVE_TEST_INSTALL_DIR) + "/slotweave-driver-host";
         char* const argv[] = {const_cast<char*>(path.c_str()), nullptr};
         posix_spawn_file_actions_t actions;
         ::posix_spawn_file_actions_init(&actions);
@@ -154,27 +157,49 @@ std::vector<std::pair<std::uint32_t, std::uint32_t>> LiveAddresses()
     return addresses;
 }
 
-TEST(ElevatedDriverHost, LoadsOnlyRootsImagesAndTakesNoEnvironmentFromItsCaller)
+// Whether a path and every folder above it may be changed by root alone.
+bool OnlyRootMayChange(fs::path path)
+{
+    for (;; path = path.parent_path()) {
+        struct stat info {};
+        if (::stat(path.c_str(), &info) != 0 || info.st_uid != 0 || (info.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+            return false;
+        if (path == path.root_path())
+            return true;
+    }
+}
+
+std::string InstalledRequest(const struct stat& identity)
+{
+    const proto::InstalledImage image{static_cast<std::uint64_t>(identity.st_dev),
+                                      static_cast<std::uint64_t>(identity.st_ino)};
+    std::string payload(sizeof image, '\0');
+    std::memcpy(payload.data(), &image, sizeof image);
+    return payload + "CFGSNAP";
+}
+
+TEST(ElevatedDriverHost, LoadsOnlyItsInstalledImageAndTakesNoEnvironmentFromItsCaller)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "a host with more rights than its caller needs root";
     const auto live = LiveAddresses();
     if (live.empty())
         GTEST_SKIP() << "this machine shows no PCI bus";
+    const fs::path installed = fs::path(SLOTWEAVE_TEST_INSTALL_DIR) / "CFGSNAP.sys";
+    if (!OnlyRootMayChange(installed))
+        GTEST_SKIP() << installed << " or a folder above it may be changed by others than root";
     auto ends = SocketOfAnOrdinaryUser();
     ASSERT_TRUE(ends.has_value());
 
+    // Root's copy of the same bytes elsewhere, as a user's own mount or a build tree shows one.
     testsupport::TempDir folder;
-    const fs::path rootsImage = folder / "CFGSNAP.sys";
-    fs::copy_file(testsupport::BinDir() / "CFGSNAP.sys", rootsImage);
-    fs::permissions(rootsImage,
+    const fs::path rootsCopy = folder / "CFGSNAP.sys";
+    fs::copy_file(installed, rootsCopy);
+    fs::permissions(rootsCopy,
                     fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
     const fs::path usersImage = folder / "users.sys";
-    fs::copy_file(rootsImage, usersImage);
+    fs::copy_file(rootsCopy, usersImage);
     ASSERT_EQ(::chown(usersImage.c_str(), 65534, 65534), 0);
-    const fs::path writableImage = folder / "writable.sys";
-    fs::copy_file(rootsImage, writableImage);
-    fs::permissions(writableImage, fs::perms::group_write, fs::perm_options::add);
 
     const std::string dump = std::string(SLOTWEAVE_SOURCE_DIR) + "/tests/data/cfgsnap_bus.txt";
     ElevatedHostSession host(std::move(ends->first), std::move(ends->second), dump);
@@ -184,16 +209,31 @@ TEST(ElevatedDriverHost, LoadsOnlyRootsImagesAndTakesNoEnvironmentFromItsCaller)
     EXPECT_EQ(hello->reply.operation, proto::Hello);
     EXPECT_EQ(hello->reply.flags & proto::kHostElevated, proto::kHostElevated) << "it knows it has more rights";
 
+    // No descriptor is loaded, not even one of the installed file, nor one open for writing.
     const proto::Request load{proto::Load, 0, SLOTWEAVE_DEVICE_NAME_SIZE, 0};
-    for (const fs::path& refused : {usersImage, writableImage}) {
-        SCOPED_TRACE(refused.filename().string());
-        UniqueFd image(::open(refused.c_str(), O_RDONLY | O_CLOEXEC));
+    struct Handed {
+        fs::path file;
+        int flags;
+    };
+    for (const Handed& handed : {Handed{installed, O_RDONLY}, Handed{rootsCopy, O_RDONLY}, Handed{rootsCopy, O_RDWR},
+                                 Handed{usersImage, O_RDONLY}}) {
+        SCOPED_TRACE(handed.file.string() + (handed.flags == O_RDWR ? " (writable)" : ""));
+        UniqueFd image(::open(handed.file.c_str(), handed.flags | O_CLOEXEC));
+        ASSERT_TRUE(image.valid());
         const auto answer = host.call(load, "CFGSNAP", image.get());
         ASSERT_TRUE(answer.has_value());
         EXPECT_EQ(answer->reply.status, win32::ERROR_ACCESS_DENIED);
     }
-    UniqueFd image(::open(rootsImage.c_str(), O_RDONLY | O_CLOEXEC));
-    const auto loaded = host.call(load, "CFGSNAP", image.get());
+    // Asked for a file that is not the installed image, it loads nothing.
+    const proto::Request loadInstalled{proto::LoadInstalled, 0, SLOTWEAVE_DEVICE_NAME_SIZE, 0};
+    struct stat identity {};
+    ASSERT_EQ(::stat(rootsCopy.c_str(), &identity), 0);
+    const auto other = host.call(loadInstalled, InstalledRequest(identity));
+    ASSERT_TRUE(other.has_value());
+    EXPECT_EQ(other->reply.status, win32::ERROR_ACCESS_DENIED);
+
+    ASSERT_EQ(::stat(installed.c_str(), &identity), 0);
+    const auto loaded = host.call(loadInstalled, InstalledRequest(identity));
     ASSERT_TRUE(loaded.has_value());
     ASSERT_EQ(loaded->reply.status, 0u);
     EXPECT_EQ(std::string(loaded->payload.begin(), loaded->payload.end()), "CFGSNAP");
