@@ -65,6 +65,9 @@ constexpr StringEntry kStrings[] = {
     {353, "The driver did not end its list of PCI functions:\r\n"
           "the scan was stopped after %u, more than a whole\r\n"
           "PCI domain holds."},
+    // Below the note above: why no administrator rights were asked for, or what refused them.
+    {354, "Full access needs the installed driver:\r\n%s"},
+    {355, "The elevation command said: %s"},
 };
 
 std::map<unsigned, std::optional<std::string>>& overrides()

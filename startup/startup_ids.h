@@ -41,6 +41,8 @@ inline constexpr unsigned kStringNotShown = 343;
 inline constexpr unsigned kStringHeaderOnlyNote = 351;
 inline constexpr unsigned kStringScanStopped = 352;
 inline constexpr unsigned kStringScanStoppedDetail = 353;
+inline constexpr unsigned kStringNeedsInstalledDriver = 354;
+inline constexpr unsigned kStringElevationCommandSaid = 355;
 
 inline constexpr const char* kServiceName = "CFGSNAP";
 inline constexpr const char* kDefaultDriverPath = "CFGSNAP.sys";

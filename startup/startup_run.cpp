@@ -16,12 +16,15 @@
 #include "browser/format_text.h"
 #include "browser/index_page.h"
 
+#include "platform/driver_host_location.h"
 #include "platform/file_api.h"
 #include "platform/last_error.h"
 #include "platform/registry.h"
+#include "platform/service_elevation.h"
 #include "platform/service_manager.h"
 #include "platform/win32_errors.h"
 #include "registry/registry_string.h"
+#include "startup/elevation_note.h"
 #include "startup/startup_ids.h"
 #include "ui/resources.h"
 
@@ -255,10 +258,17 @@ ui::LRESULT CPCIStartup::OnRun(ui::WPARAM, ui::LPARAM)
                 } else {
                     state = kCloseDevice;
                     // Once, in words: why some device-specific bytes read "not read".
-                    if (tally.headerOnly > 0)
-                        m_errorBox.SetWindowText(
+                    if (tally.headerOnly > 0) {
+                        std::string note =
                             browser::FormatText(ui::LoadString(kStringHeaderOnlyNote).value_or(std::string()),
-                                                tally.headerOnly, tally.functions));
+                                                tally.headerOnly, tally.functions);
+                        if (const auto elevation = platform::RunningServiceElevation(kServiceName)) {
+                            if (const std::string why = ElevationNote(*elevation, platform::InstalledDriverImagePath());
+                                !why.empty())
+                                note += "\r\n" + why;
+                        }
+                        m_errorBox.SetWindowText(note);
+                    }
                 }
             } catch (const std::bad_alloc&) {
                 // A bus too large for the memory there is: the pages made so far go first, so

@@ -30,6 +30,13 @@ SlotweaveStatus Control(void*, std::uint32_t code, const void* input, std::uint3
             std::memset(output, 0xee, outputSize);
         *bytesReturned = outputSize + 1000;
         return 0;
+    case testdrivers::IOCTL_ECHO_FILL: {
+        auto* bytes = static_cast<std::uint8_t*>(output);
+        for (std::uint32_t i = 0; i < outputSize; ++i)
+            bytes[i] = testdrivers::EchoFillByte(i);
+        *bytesReturned = outputSize;
+        return 0;
+    }
     case testdrivers::IOCTL_ECHO_FAIL: {
         std::uint32_t failure = win32::ERROR_INVALID_PARAMETER;
         if (inputSize >= sizeof failure)

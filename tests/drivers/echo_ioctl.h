@@ -16,8 +16,15 @@ inline constexpr std::uint32_t IOCTL_ECHO_COPY = 0x80002000;
 inline constexpr std::uint32_t IOCTL_ECHO_OVERREPORT = 0x80002004;
 // Fails with the code given in the first four bytes of the input.
 inline constexpr std::uint32_t IOCTL_ECHO_FAIL = 0x80002008;
+// Fills the whole output with the byte pattern EchoFillByte(offset) and reports all of it.
+inline constexpr std::uint32_t IOCTL_ECHO_FILL = 0x80002010;
 // Answers EchoCounters: what the driver saw since its entry point last ran.
 inline constexpr std::uint32_t IOCTL_ECHO_COUNTERS = 0x8000200c;
+
+inline std::uint8_t EchoFillByte(std::uint32_t offset)
+{
+    return static_cast<std::uint8_t>(offset * 7 + (offset >> 12));
+}
 
 struct EchoCounters {
     std::uint32_t opens;

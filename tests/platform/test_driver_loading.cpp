@@ -11,12 +11,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include <cstdlib>
 
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -331,3 +334,93 @@ TEST_F(DriverFaults, ADriverHostCannotBeStartedByHand)
 }
 
 } // namespace
+
+namespace {
+
+// Whether a process still exists (a zombie counts: it was not reaped).
+bool ProcessExists(pid_t pid)
+{
+    return ::kill(pid, 0) == 0 || errno != ESRCH;
+}
+
+std::vector<pid_t> PidsIn(const std::filesystem::path& file)
+{
+    std::vector<pid_t> pids;
+    std::ifstream in(file);
+    for (int pid = 0; in >> pid;)
+        pids.push_back(pid);
+    return pids;
+}
+
+} // namespace
+
+TEST_F(DriverFaults, WhatADriverStartsEndsWithItsHost)
+{
+    testsupport::TempDir folder;
+    const std::filesystem::path pids = folder / "pids";
+    testsupport::ScopedEnv noted("SLOTWEAVE_TEST_PIDS_FILE", pids.string());
+    // Once by a stop, once by the program letting go of a running service without one.
+    for (const bool stopped : {true, false}) {
+        SCOPED_TRACE(stopped ? "stopped" : "host ended while running");
+        std::filesystem::remove(pids);
+        ScHandle service = start("CFGSNAP", "test_leave_processes.sys");
+        const std::vector<pid_t> left = PidsIn(pids);
+        ASSERT_EQ(left.size(), 2u) << "the driver started its daemon and its socket keeper";
+        for (pid_t pid : left)
+            EXPECT_TRUE(ProcessExists(pid)) << pid << " runs while the driver does";
+        if (stopped) {
+            EXPECT_TRUE(stop(service.get())) << GetLastError();
+            EXPECT_TRUE(DeleteService(service.get()));
+        } else {
+            // As when the program ends: every driver is let go of, whatever it answers.
+            (void)service.release();
+            seams::ResetServiceManager();
+        }
+        for (pid_t pid : left)
+            EXPECT_FALSE(ProcessExists(pid)) << pid << " outlived the host";
+        EXPECT_TRUE(platformtest::ChildProcesses().empty());
+    }
+}
+
+TEST_F(DriverFaults, AHostThatDoesNotEndAfterTheUnloadFailsTheStop)
+{
+    ScHandle service = start("CFGSNAP", "test_hang_destructor.sys");
+    SetLastError(0);
+    EXPECT_FALSE(stop(service.get())) << "the host was killed after the stop's bound";
+    EXPECT_EQ(GetLastError(), ERROR_SERVICE_REQUEST_TIMEOUT);
+    EXPECT_TRUE(seams::RunningServices().empty());
+    EXPECT_TRUE(platformtest::ChildProcesses().empty());
+    EXPECT_TRUE(DeleteService(service.get()));
+}
+
+TEST_F(DriverLoading, RepliesLargerThanTheSocketTakesAreDeliveredWhole)
+{
+    ScHandle service = start("ECHO", "test_echo.sys");
+    FileHandle device(platformtest::OpenExclusive(testdrivers::kEchoDevicePath));
+    ASSERT_TRUE(device.valid());
+    // The socket takes 212,992 bytes in one packet by default; the protocol allows 1 MiB.
+    for (const DWORD size : {DWORD{65536 - 16}, DWORD{65536}, DWORD{300000}, DWORD{1u << 20}}) {
+        SCOPED_TRACE(size);
+        std::vector<std::uint8_t> output(size, 0);
+        DWORD returned = 0;
+        ASSERT_TRUE(DeviceIoControl(device.get(), testdrivers::IOCTL_ECHO_FILL, nullptr, 0, output.data(), size,
+                                    &returned, nullptr))
+            << GetLastError();
+        ASSERT_EQ(returned, size);
+        std::size_t wrong = 0;
+        for (std::uint32_t i = 0; i < size; ++i)
+            wrong += output[i] != testdrivers::EchoFillByte(i);
+        EXPECT_EQ(wrong, 0u);
+    }
+    // A long request, too: the echo copies it back.
+    std::vector<std::uint8_t> input(400000);
+    for (std::size_t i = 0; i < input.size(); ++i)
+        input[i] = static_cast<std::uint8_t>(i * 13);
+    std::vector<std::uint8_t> output(input.size());
+    DWORD returned = 0;
+    ASSERT_TRUE(DeviceIoControl(device.get(), testdrivers::IOCTL_ECHO_COPY, input.data(),
+                                static_cast<DWORD>(input.size()), output.data(), static_cast<DWORD>(output.size()),
+                                &returned, nullptr));
+    EXPECT_EQ(returned, input.size());
+    EXPECT_EQ(output, input);
+}

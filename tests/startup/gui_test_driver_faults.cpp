@@ -121,6 +121,14 @@ INSTANTIATE_TEST_SUITE_P(
                   win32::ERROR_PROCESS_ABORTED,
                   {1033, 1034, 1035, 1040, 1036, 1037},
                   {1038},
+                  {"CFGSNAP"}},
+        // A host stuck in the driver's clean-up after the unload is killed, and the stop failed.
+        FaultCase{"HostHangsAfterTheUnload",
+                  "test_hang_destructor.sys",
+                  108,
+                  win32::ERROR_SERVICE_REQUEST_TIMEOUT,
+                  {1033, 1034, 1035, 1040, 1036, 1037},
+                  {1038},
                   {"CFGSNAP"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
