@@ -73,12 +73,22 @@ void CPCIStartup::OnDestroy()
     Dialog::OnDestroy();
 }
 
+// During a run the dialog ends only after the run's clean-up: the request is kept until then.
 void CPCIStartup::OnOK()
 {
+    if (m_running) {
+        m_endRequested = ui::IDOK;
+        return;
+    }
     Dialog::OnOK();
 }
 
 void CPCIStartup::OnCancel()
 {
+    if (m_running) {
+        if (m_endRequested == 0)
+            m_endRequested = ui::IDCANCEL;
+        return;
+    }
     Dialog::OnCancel();
 }

@@ -108,6 +108,8 @@ private:
     ui::Button m_browse;
 
     win32::BOOL m_running = win32::FALSE;
+    // Exit (IDOK) or Escape and the close box (IDCANCEL) during a run; 0 when not asked.
+    int m_endRequested = 0;
     // Why the install step's file dialog opens, shown in it; empty when opened by Browse.
     std::string m_refusalNote;
     // Checks run off the GUI thread, so that a file system that does not answer never holds it.

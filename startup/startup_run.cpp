@@ -25,6 +25,7 @@
 #include "platform/win32_errors.h"
 #include "registry/registry_string.h"
 #include "startup/elevation_note.h"
+#include "startup/run_event_pump.h"
 #include "startup/startup_ids.h"
 #include "ui/resources.h"
 
@@ -52,6 +53,24 @@ enum RunState {
     kFinish = 9,
     kReport = 10,
 };
+
+// Where a run goes once the user asked to end it: straight to the clean-up that the steps done
+// so far need (`cleanUp`), closing an open device first and showing no sheet.
+int StateAfterEndRequest(int state, int cleanUp)
+{
+    switch (state) {
+    case kInstall:
+    case kStart:
+    case kOpenDevice:
+        return cleanUp;
+    case kScan:
+        return kCloseDevice;
+    case kDisplay:
+        return kStop;
+    default:
+        return state;
+    }
+}
 
 // The driver need not fill the device-specific bytes; what it leaves must read as zero, never
 // as the previous function's bytes.
@@ -168,9 +187,12 @@ ui::LRESULT CPCIStartup::OnRun(ui::WPARAM, ui::LPARAM)
     CSlotweaveDlg sheet(kStringCaption, nullptr, 0);
 
     m_running = TRUE;
+    m_endRequested = 0;
     UpdateControls();
+    // The dialog stays alive through every wait of the run, and is painted before the first.
+    RunEventPump pump(widget());
     ShowWindow(ui::SW_SHOW);
-    UpdateWindow();
+    RunEventPump::PaintWhenOnScreen(widget());
 
     // The last error is taken first, before anything else can replace it.
     const auto fail = [&](ui::UINT messageId) {
@@ -351,6 +373,8 @@ ui::LRESULT CPCIStartup::OnRun(ui::WPARAM, ui::LPARAM)
             state = resumeState;
             break;
         }
+        if (m_endRequested != 0)
+            state = StateAfterEndRequest(state, resumeState);
     }
 
     if (manager != nullptr)
@@ -359,5 +383,8 @@ ui::LRESULT CPCIStartup::OnRun(ui::WPARAM, ui::LPARAM)
     ReleaseUnshownDevicePages(sheet);
     m_status.SetWindowText(ui::LoadString(kStringProcessingComplete).value_or(std::string()));
     UpdateControls();
+    // Exit or the close box during the run: the run has cleaned up, now the dialog ends.
+    if (m_endRequested != 0)
+        EndDialog(m_endRequested);
     return 0;
 }

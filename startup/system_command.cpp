@@ -7,6 +7,9 @@
 void CPCIStartup::OnSysCommand(ui::UINT nID, ui::LPARAM lParam)
 {
     if (IsAboutCommand(nID)) {
+        // A modal box in the middle of a run's wait would hold the run up.
+        if (m_running)
+            return;
         CAboutDlg about;
         about.DoModal();
     } else {

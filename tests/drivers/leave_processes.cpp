@@ -50,11 +50,14 @@ void StartDaemon()
     if (first == 0) {
         ::setsid();
         std::signal(SIGHUP, SIG_IGN);
-        if (::fork() == 0) {
+        const pid_t daemon = ::fork();
+        if (daemon == 0) {
             ::close(STDIN_FILENO);
-            Note(::getpid());
             SleepForever();
         }
+        // Noted before the entry point goes on, which waits for this process.
+        if (daemon > 0)
+            Note(daemon);
         ::_exit(0);
     }
     if (first > 0)

@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QLabel>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <filesystem>
@@ -22,6 +23,8 @@
 #include <unistd.h>
 
 namespace startuptest {
+
+constexpr int kPoolEndBoundMs = 5000;
 
 std::size_t OpenDescriptorCount()
 {
@@ -91,6 +94,7 @@ RunResult StartupRunTest::run(std::function<void(int)> whenTicked, std::function
                               std::function<void(CSlotweaveDlg&)> whileSheetUp)
 {
     RunResult result;
+    QThreadPool::globalInstance()->waitForDone(kPoolEndBoundMs);
     result.descriptorsBefore = OpenDescriptorCount();
     CPCIStartup dialog;
     QObject context;
@@ -195,6 +199,9 @@ RunResult StartupRunTest::run(std::function<void(int)> whenTicked, std::function
 
     result.servicesAfter = win32::testing::InstalledServices();
     result.childrenAfter = ChildProcesses();
+    // Qt paints in threads of its pool, each with descriptors of its own, which end on Qt's
+    // terms; they are ended here so that what is counted is the run's.
+    QThreadPool::globalInstance()->waitForDone(kPoolEndBoundMs);
     result.descriptorsAfter = OpenDescriptorCount();
     return result;
 }
