@@ -11,6 +11,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QEvent>
 #include <QFileDialog>
 #include <QLabel>
 #include <QThreadPool>
@@ -18,6 +19,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <sstream>
 
 #include <unistd.h>
@@ -25,6 +28,27 @@
 namespace startuptest {
 
 constexpr int kPoolEndBoundMs = 5000;
+
+// Calls `hidden` when a widget is hidden.
+class HideWatch : public QObject {
+public:
+    HideWatch(QWidget* widget, std::function<void()> hidden) : m_hidden(std::move(hidden))
+    {
+        widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Hide)
+            m_hidden();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_hidden;
+};
+constexpr int kWatchdogEnded = -2;
 
 std::size_t OpenDescriptorCount()
 {
@@ -100,6 +124,7 @@ RunResult StartupRunTest::run(std::function<void(int)> whenTicked, std::function
     QObject context;
     bool connected = false;
     bool over = false;
+    std::unique_ptr<HideWatch> endWatch;
 
     // Queued before the dialog posts its run message, so the boxes are watched from the start.
     QTimer::singleShot(0, &context, [&] {
@@ -115,6 +140,19 @@ RunResult StartupRunTest::run(std::function<void(int)> whenTicked, std::function
             });
         }
         connected = true;
+        // A run that the user asked to end ends its dialog by itself once it has cleaned up:
+        // what it showed is read as the dialog goes, while its controls are still there.
+        endWatch = std::make_unique<HideWatch>(dialog.widget(), [&] {
+            if (over || dialog.GetDlgItemText(1041).empty())
+                return;
+            result.endedByItself = true;
+            result.errorBox = dialog.GetDlgItemText(1004);
+            result.statusLine = dialog.GetDlgItemText(1041);
+            for (int id : kAllSteps) {
+                if (!dialog.GetDlgItem(id)->IsWindowEnabled())
+                    result.greyed.insert(id);
+            }
+        });
     });
 
     // Answers file dialogs and closes the browser as they come up. A timer of its own, so that it
@@ -187,15 +225,15 @@ RunResult StartupRunTest::run(std::function<void(int)> whenTicked, std::function
     poll.start();
     QTimer::singleShot(20000, &context, [&] {
         ADD_FAILURE() << "the run did not end";
-        dialog.EndDialog(-2);
+        dialog.EndDialog(kWatchdogEnded);
     });
 
     testing::internal::CaptureStdout();
-    dialog.DoModal();
+    result.dialogResult = dialog.DoModal();
     result.standardOutput = testing::internal::GetCapturedStdout();
     poll.stop();
     answerer.stop();
-    EXPECT_TRUE(over) << "the run did not end";
+    EXPECT_TRUE(over || result.endedByItself) << "the run did not end";
 
     result.servicesAfter = win32::testing::InstalledServices();
     result.childrenAfter = ChildProcesses();

@@ -45,6 +45,8 @@ struct RunResult {
     std::vector<std::string> fileDialogInitialNames;
     std::vector<std::string> fileDialogErrorBoxes; // the error box while each file dialog was up
     std::vector<std::string> fileDialogNotes;      // the note each file dialog showed
+    int dialogResult = 0;
+    bool endedByItself = false; // the user ended the run: the dialog closed after the clean-up
 };
 
 // One answer to the file dialog: the file to choose, or nothing to cancel it.
