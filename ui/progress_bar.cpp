@@ -83,7 +83,12 @@ int ProgressBar::StepIt()
         // Wraps round within the range, so that a bar stepped past its end starts over.
         next = lower + ((next - lower) % span + span) % span;
     }
+    // QProgressBar repaints at once whenever the bar's look changes, which a bar stepped round
+    // a small range does on every step: stepped once per PCI function, that is tens of
+    // thousands of paints. The change is painted with the next update instead.
+    progress->setUpdatesEnabled(false);
     progress->setValue(static_cast<int>(next));
+    progress->setUpdatesEnabled(true);
     return previous;
 }
 
