@@ -7,10 +7,13 @@
 #include "platform/last_error.h"
 #include "platform/registry.h"
 #include "platform/win32_errors.h"
+#include "startup/answering_folder.h"
 #include "startup/driver_path_check.h"
 #include "startup/startup_ids.h"
 #include "ui/file_dialog.h"
 #include "ui/resources.h"
+
+#include <cstdlib>
 
 using namespace startup;
 
@@ -33,7 +36,10 @@ win32::BOOL CPCIStartup::BrowseForDriver(std::string& path)
     const std::string filter = ui::LoadString(kStringDriverFilter).value_or(std::string());
     const std::string title = ui::LoadString(kStringDriverDialogTitle).value_or(std::string());
 
-    ui::FileDialog dialog(".sys", path, filter);
+    // Not where the remembered folder lies when its file system does not answer.
+    const char* home = std::getenv("HOME");
+    const std::string start = PathInAnsweringFolder(path, home != nullptr && *home != '\0' ? home : "/");
+    ui::FileDialog dialog(".sys", start, filter);
     dialog.SetTitle(title);
     dialog.SetNote(m_refusalNote);
     const int result = dialog.DoModal();
