@@ -154,5 +154,8 @@ extern "C" SLOTWEAVE_DRIVER_EXPORT SlotweaveStatus SlotweaveDriverEntry(Slotweav
     driver->close = Close;
     driver->deviceControl = DeviceControl;
     driver->unload = Unload;
+    // The scan walks the bus one function per request: the host may run ahead through it.
+    driver->listFirstCode = cfgsnap::IOCTL_SCAN_FIRST;
+    driver->listNextCode = cfgsnap::IOCTL_SCAN_NEXT;
     return 0;
 }

@@ -7,6 +7,7 @@
 #include "platform/host_channel.h"
 #include "platform/win32_errors.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -160,6 +161,12 @@ void HostSession::control(std::uint32_t code, std::uint32_t outputSize, const un
         reply(proto::Control, win32::ERROR_NOT_ENOUGH_MEMORY);
         return;
     }
+    const bool listRequest = inputSize == 0 && m_driver->listNextCode() != 0 &&
+                             (code == m_driver->listFirstCode() || code == m_driver->listNextCode());
+    if (listRequest) {
+        listControl(code, outputSize);
+        return;
+    }
     platform::Result<platform::LoadedDriver::Transfer> done = m_driver->control(
         code, inputSize != 0 ? input : nullptr, static_cast<std::uint32_t>(inputSize), m_output.data(), outputSize);
     if (!done.ok()) {
@@ -167,6 +174,37 @@ void HostSession::control(std::uint32_t code, std::uint32_t outputSize, const un
         return;
     }
     reply(proto::Control, 0, 0, m_output.data(), done.value().copied, done.value().returned);
+}
+
+void HostSession::listControl(std::uint32_t code, std::uint32_t outputSize)
+{
+    // As many entries as one packet holds, so that a batch costs one wake-up on each side;
+    // at least the one asked for.
+    const std::size_t entrySize = sizeof(proto::ListAnswer) + outputSize;
+    const std::size_t room = proto::kMaxListAnswersSize - sizeof(proto::ListAnswers);
+    const std::size_t entries = std::clamp<std::size_t>(room / entrySize, 1, kListBatchEntries);
+    const proto::ListAnswers batch{m_driver->listNextCode(), outputSize, m_driver->directOutput() ? 1u : 0u};
+    m_batch.clear();
+    try {
+        m_batch.reserve(sizeof batch + entries * entrySize);
+        const auto* start = reinterpret_cast<const unsigned char*>(&batch);
+        m_batch.insert(m_batch.end(), start, start + sizeof batch);
+    } catch (const std::bad_alloc&) {
+        reply(proto::Control, win32::ERROR_NOT_ENOUGH_MEMORY);
+        return;
+    }
+    for (std::size_t i = 0; i < entries; ++i, code = m_driver->listNextCode()) {
+        platform::Result<platform::LoadedDriver::Transfer> done =
+            m_driver->control(code, nullptr, 0, m_output.data(), outputSize);
+        proto::ListAnswer answer{done.ok() ? 0u : done.error(), done.ok() ? done.value().copied : 0u,
+                                 done.ok() ? done.value().returned : 0u};
+        const auto* header = reinterpret_cast<const unsigned char*>(&answer);
+        m_batch.insert(m_batch.end(), header, header + sizeof answer);
+        m_batch.insert(m_batch.end(), m_output.begin(), m_output.begin() + answer.copied);
+        if (!done.ok())
+            break; // the end of the list: nothing is asked past it
+    }
+    reply(proto::Control, 0, proto::kListAnswers, m_batch.data(), m_batch.size(), 0);
 }
 
 } // namespace driverhost

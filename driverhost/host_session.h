@@ -31,6 +31,11 @@ private:
     void loadInstalled(const unsigned char* payload, std::size_t size);
     void loadCopy(std::uint32_t operation, const std::string& serviceName, int image);
     void control(std::uint32_t code, std::uint32_t outputSize, const unsigned char* input, std::size_t inputSize);
+    // A request of the driver's list, answered with the entries that follow it (see
+    // proto::kListAnswers).
+    void listControl(std::uint32_t code, std::uint32_t outputSize);
+
+    static constexpr std::size_t kListBatchEntries = 1024;
 
     int m_socket;
     bool m_elevated;
@@ -38,6 +43,7 @@ private:
     platform::UniqueFd m_image; // the private copy, open while the driver is loaded
     std::vector<unsigned char> m_incoming;
     std::vector<unsigned char> m_output;
+    std::vector<unsigned char> m_batch;
 };
 
 } // namespace driverhost

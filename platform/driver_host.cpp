@@ -178,6 +178,7 @@ Result<std::unique_ptr<DriverHost>> DriverHost::start(const std::string& imagePa
 
 Status DriverHost::openDevice()
 {
+    m_listAhead.clear();
     Result<HostReply> reply =
         m_process->call(proto::Request{proto::Open, 0, 0, 0}, nullptr, 0, nullptr, 0, kRequestBound);
     if (!reply.ok())
@@ -190,6 +191,7 @@ Status DriverHost::openDevice()
 
 Status DriverHost::closeDevice()
 {
+    m_listAhead.clear();
     if (!m_deviceOpen)
         return {};
     m_deviceOpen = false;
@@ -205,12 +207,39 @@ Status DriverHost::closeDevice()
 Result<std::uint32_t> DriverHost::control(std::uint32_t code, const void* input, std::uint32_t inputSize, void* output,
                                           std::uint32_t outputSize)
 {
-    Result<HostReply> reply = m_process->call(proto::Request{proto::Control, code, outputSize, 0}, input,
-                                              input != nullptr ? inputSize : 0, output, outputSize, kRequestBound);
+    const bool noInput = input == nullptr || inputSize == 0;
+    // The next entry of a list the host has run ahead through is here already.
+    if (noInput) {
+        if (std::optional<Result<std::uint32_t>> ahead = m_listAhead.answer(code, outputSize, output))
+            return std::move(*ahead);
+    }
+    m_listAhead.clear();
+
+    // Room for a batch of list answers too: which requests walk a list only the host knows.
+    const std::uint32_t room = std::max<std::uint32_t>(
+        outputSize + sizeof(proto::ListAnswers) + sizeof(proto::ListAnswer), proto::kMaxListAnswersSize);
+    if (m_reply.size() < room)
+        m_reply.resize(room);
+    Result<HostReply> reply =
+        m_process->call(proto::Request{proto::Control, code, outputSize, 0}, input, noInput ? 0 : inputSize,
+                        m_reply.data(), std::min<std::uint32_t>(room, proto::kMaxPayload), kRequestBound);
     if (!reply.ok())
         return Failure{reply.error()};
     if (reply.value().status != 0)
         return Failure{reply.value().status};
+    if ((reply.value().flags & proto::kListAnswers) != 0) {
+        if (!m_listAhead.fill(m_reply.data(), reply.value().payloadSize, outputSize)) {
+            m_process->end();
+            return Failure{win32::ERROR_INVALID_DATA};
+        }
+        return m_listAhead.takeFirst(output);
+    }
+    if (reply.value().payloadSize > outputSize) {
+        m_process->end();
+        return Failure{win32::ERROR_INSUFFICIENT_BUFFER};
+    }
+    if (reply.value().payloadSize != 0)
+        std::memcpy(output, m_reply.data(), reply.value().payloadSize);
     return reply.value().count;
 }
 

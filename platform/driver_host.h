@@ -15,6 +15,7 @@
 // After any of these the host is ended and reaped; it is never left behind.
 
 #include "platform/host_process.h"
+#include "platform/list_ahead.h"
 #include "platform/result.h"
 #include "platform/share_lock.h"
 
@@ -116,6 +117,8 @@ private:
     std::string m_deviceName;
     ElevationOutcome m_elevation;
     bool m_deviceOpen = false;
+    ListAhead m_listAhead;
+    std::vector<unsigned char> m_reply;
 };
 
 } // namespace platform

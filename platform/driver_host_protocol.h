@@ -50,6 +50,26 @@ struct Reply {
 inline constexpr std::uint32_t kHostElevated = 1u;
 // Load: the driver would read more with administrator rights than it can now.
 inline constexpr std::uint32_t kDriverWantsRights = 2u;
+// Control of a list request (the driver's listFirstCode or listNextCode): the payload is not
+// one answer but a ListAnswers, then the answers of this request and of the next-entry
+// requests the host ran ahead, each a ListAnswer and its bytes, ending with the first that
+// failed or where the message is full. The reply's own status and count are 0.
+inline constexpr std::uint32_t kListAnswers = 4u;
+// The most a reply with kListAnswers carries: one packet of the channel.
+inline constexpr std::uint32_t kMaxListAnswersSize = 60 * 1024;
+
+struct ListAnswers {
+    std::uint32_t nextCode;     // the request that the answers after the first answer
+    std::uint32_t outputSize;   // the output size they were run with
+    std::uint32_t directOutput; // 1: each answer is the whole output, as the driver left it
+};
+
+struct ListAnswer {
+    std::uint32_t status; // 0 or the request's Win32 code
+    std::uint32_t copied; // bytes of output that follow
+    std::uint32_t count;  // the count the driver reported
+};
+static_assert(sizeof(ListAnswer) == 12 && sizeof(ListAnswers) == 12);
 
 // The most that one request or reply carries besides its header. A request larger than this
 // fails before it is sent; a reply larger than this is a broken host.

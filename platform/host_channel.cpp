@@ -12,7 +12,6 @@
 #include <new>
 
 #include <poll.h>
-#include <sched.h>
 #include <sys/socket.h>
 
 namespace platform {
@@ -20,47 +19,17 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// How long a receiver looks for the answer before it goes to sleep. The program and its driver
-// host take turns: each request is answered in a few microseconds, but a sleeping process that
-// is woken from another processor costs tens of microseconds on a virtual machine, more than the
-// request itself. Looking a little longer first keeps both sides awake through a scan; on one
-// processor looking only delays the other side, so it is skipped there.
-constexpr auto kLookBeforeSleeping = std::chrono::microseconds(50);
-
 // Every message starts with its length. A message up to kPacketBytes goes as one packet; a
 // larger one is split, because one packet may not exceed the socket's buffer (212,992 bytes
 // by default) and a larger one is refused by the kernel.
 using MessageLength = std::uint32_t;
 constexpr std::size_t kPacketBytes = 64 * 1024;
 
-bool MoreThanOneProcessor()
-{
-    static const bool many = [] {
-        cpu_set_t usable;
-        CPU_ZERO(&usable);
-        return ::sched_getaffinity(0, sizeof usable, &usable) == 0 && CPU_COUNT(&usable) > 1;
-    }();
-    return many;
-}
-
-bool ReadableWithin(int socket, Clock::duration budget)
-{
-    const Clock::time_point until = Clock::now() + budget;
-    do {
-        pollfd entry{socket, POLLIN, 0};
-        if (::poll(&entry, 1, 0) != 0)
-            return true; // readable, or an error for the receive to report
-    } while (Clock::now() < until);
-    return false;
-}
-
 // Waits until the socket can be read; false when the time ran out. A thread with a wait pump
 // (a window to keep alive) waits in slices and runs the pump between them.
 bool WaitReadable(int socket, std::optional<Clock::time_point> deadline)
 {
     PumpIfDue();
-    if (MoreThanOneProcessor() && ReadableWithin(socket, kLookBeforeSleeping))
-        return true;
     for (;;) {
         long long wait = -1;
         if (deadline) {

@@ -88,6 +88,18 @@ typedef struct SlotweaveDriver {
      * result refuses the stop: the driver stays loaded and the service keeps running.
      */
     SlotweaveStatus (*unload)(void* context);
+    /*
+     * Optional: requests that walk a list, one entry each, without input: `listFirstCode`
+     * answers the first entry and `listNextCode` the next, until one fails at the end of the
+     * list. The host may then run ahead of its caller through the list and send it many entries
+     * at once; the driver still gets one request per entry, in the same order. So that its
+     * caller cannot tell, a driver that names a list keeps to this: a next-entry request with
+     * less output than the one before fails with ERROR_INSUFFICIENT_BUFFER without moving on,
+     * one with more gets the same entry as with the same output (and, for a driver of direct
+     * output, zeros after it). 0 when the driver has no such list.
+     */
+    uint32_t listFirstCode;
+    uint32_t listNextCode;
 } SlotweaveDriver;
 
 typedef SlotweaveStatus (*SlotweaveDriverEntryRoutine)(SlotweaveDriver* driver);

@@ -54,6 +54,10 @@ public:
     bool hasDevice() const { return !m_deviceName.empty(); }
     bool deviceOpen() const { return m_deviceOpen; }
     bool wantsRights() const { return (m_driver->flags & SLOTWEAVE_DRIVER_WANTS_RIGHTS) != 0; }
+    bool directOutput() const { return (m_driver->flags & SLOTWEAVE_DRIVER_DIRECT_OUTPUT) != 0; }
+    // The requests that walk the driver's list, or 0 when it has none (see kernel_driver_abi.h).
+    std::uint32_t listFirstCode() const { return m_driver->listFirstCode; }
+    std::uint32_t listNextCode() const { return m_driver->listNextCode; }
 
     void openDevice();
     void closeDevice();

@@ -18,9 +18,11 @@ SlotweaveStatus Control(void*, std::uint32_t code, const void*, std::uint32_t, v
     if (code == cfgsnap::IOCTL_SCAN_FIRST) {
         (void)::send(STDIN_FILENO, "junk", 4, MSG_NOSIGNAL);
     } else {
-        // A reply header of a successful Control request followed by too much payload.
-        std::vector<std::uint32_t> oversized(4 + (outputSize + 4096) / 4, 0);
-        oversized[0] = 5;
+        // A reply of the right shape (its length, then the header of a successful Control
+        // request) with more payload than was asked for.
+        std::vector<std::uint32_t> oversized(1 + 4 + (outputSize + 4096) / 4, 0);
+        oversized[0] = static_cast<std::uint32_t>((oversized.size() - 1) * 4);
+        oversized[1] = 5;
         (void)::send(STDIN_FILENO, oversized.data(), oversized.size() * 4, MSG_NOSIGNAL);
     }
     *bytesReturned = 0;

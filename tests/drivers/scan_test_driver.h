@@ -108,6 +108,8 @@ SlotweaveStatus RegisterScanDevice(SlotweaveDriver* driver,
     driver->open = [](void*) { g_next = 0; };
     driver->deviceControl = control;
     driver->unload = unload;
+    driver->listFirstCode = cfgsnap::IOCTL_SCAN_FIRST;
+    driver->listNextCode = cfgsnap::IOCTL_SCAN_NEXT;
     return 0;
 }
 

@@ -10,6 +10,7 @@
 #include "platform/driver_host_protocol.h"
 #include "platform/host_channel.h"
 #include "platform/kernel_driver_abi.h"
+#include "platform/list_ahead.h"
 #include "platform/unique_fd.h"
 #include "platform/win32_errors.h"
 #include "tests/support/temp_dir.h"
@@ -129,7 +130,7 @@ public:
                                           descriptor)
                  .ok())
             return std::nullopt;
-        return receive(std::max<std::uint32_t>(request.outputSize, SLOTWEAVE_DEVICE_NAME_SIZE));
+        return receive(std::max<std::uint32_t>(request.outputSize, proto::kMaxListAnswersSize));
     }
 
 private:
@@ -242,15 +243,21 @@ TEST(ElevatedDriverHost, LoadsOnlyItsInstalledImageAndTakesNoEnvironmentFromItsC
     ASSERT_TRUE(host.call(proto::Request{proto::Open, 0, 0, 0}).has_value());
     // The live bus, not the saved one that the caller's environment names.
     std::vector<std::pair<std::uint32_t, std::uint32_t>> read;
+    // The scan is a list: the host answers with the records it ran ahead through.
+    platform::ListAhead ahead;
     for (std::uint32_t code = cfgsnap::IOCTL_SCAN_FIRST;; code = cfgsnap::IOCTL_SCAN_NEXT) {
-        const auto answer = host.call(proto::Request{proto::Control, code, sizeof(cfgsnap::ScanRecord), 0});
-        ASSERT_TRUE(answer.has_value());
-        if (answer->reply.status != 0)
-            break;
-        ASSERT_EQ(answer->payload.size(), sizeof(cfgsnap::ScanRecord));
-        EXPECT_EQ(answer->reply.count, sizeof(cfgsnap::ScanRecord)) << "whole records";
         cfgsnap::ScanRecord record;
-        std::memcpy(&record, answer->payload.data(), sizeof record);
+        std::optional<platform::Result<std::uint32_t>> got = ahead.answer(code, sizeof record, &record);
+        if (!got) {
+            const auto answer = host.call(proto::Request{proto::Control, code, sizeof record, 0});
+            ASSERT_TRUE(answer.has_value());
+            ASSERT_EQ(answer->reply.flags & proto::kListAnswers, proto::kListAnswers);
+            ASSERT_TRUE(ahead.fill(answer->payload.data(), answer->payload.size(), sizeof record));
+            got = ahead.takeFirst(&record);
+        }
+        if (!got->ok())
+            break;
+        EXPECT_EQ(got->value(), sizeof record) << "whole records";
         read.emplace_back(record.busNumber, record.slotNumber);
     }
     EXPECT_EQ(read, live);
