@@ -4,6 +4,7 @@
 #include "platform/registry_recovery.h"
 #include "platform/win32_errors.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <system_error>
 
@@ -288,6 +289,10 @@ KeyLookup Store::findKey(KeyId parent, const std::vector<std::string>& path) con
 
 KeyLookup Store::createKey(KeyId parent, const std::vector<std::string>& path) const
 {
+    // A key that is there already is opened without the write lock, so opening it works where
+    // the user may only read the database.
+    if (const KeyLookup found = findKey(parent, path); found.error != Code(ERROR_FILE_NOT_FOUND))
+        return found;
     WriteTransaction transaction(m_connection);
     if (transaction.beginError() != 0)
         return {transaction.beginError()};
@@ -333,6 +338,11 @@ ValueLookup Store::readValue(KeyId key, std::string_view name) const
 
 LONG Store::writeValue(KeyId key, std::string_view name, DWORD type, std::span<const unsigned char> data) const
 {
+    // Writing what is stored already changes nothing, so it is no failure where the user may only
+    // read the database (a read-only folder): the program stores its setting after every run.
+    if (const ValueLookup stored = readValue(key, name);
+        stored.error == 0 && stored.type == type && std::ranges::equal(stored.data, data))
+        return 0;
     WriteTransaction transaction(m_connection);
     if (transaction.beginError() != 0)
         return transaction.beginError();

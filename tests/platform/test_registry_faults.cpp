@@ -2,6 +2,7 @@
 #include "platform/registry.h"
 
 #include "platform/win32_errors.h"
+#include "tests/platform/registry_calls.h"
 #include "tests/registry/registry_test_env.h"
 
 #include <gtest/gtest.h>
@@ -20,42 +21,9 @@ namespace {
 
 using namespace win32;
 
-LONG SetText(const char* path, const std::string& text)
-{
-    HKEY key = nullptr;
-    DWORD disposition = 0;
-    LONG error = RegCreateKeyExA(HKEY_CURRENT_USER, path, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr,
-                                 &key, &disposition);
-    if (error != 0)
-        return error;
-    error = RegSetValueExA(key, "Text", 0, REG_SZ, reinterpret_cast<const BYTE*>(text.data()),
-                           static_cast<DWORD>(text.size()));
-    RegCloseKey(key);
-    return error;
-}
-
-struct Read {
-    LONG error = 0;
-    std::string text;
-};
-
-Read GetText(const char* path)
-{
-    HKEY key = nullptr;
-    Read read;
-    read.error = RegOpenKeyA(HKEY_CURRENT_USER, path, &key);
-    if (read.error != 0)
-        return read;
-    DWORD size = 0;
-    read.error = RegQueryValueExA(key, "Text", nullptr, nullptr, nullptr, &size);
-    if (read.error == 0) {
-        read.text.resize(size);
-        read.error = RegQueryValueExA(key, "Text", nullptr, nullptr, reinterpret_cast<BYTE*>(read.text.data()), &size);
-        read.text.resize(size);
-    }
-    RegCloseKey(key);
-    return read;
-}
+using regtest::GetText;
+using regtest::Read;
+using regtest::SetText;
 
 void RunSql(const std::filesystem::path& file, const char* sql)
 {
@@ -217,6 +185,31 @@ TEST(RegistryFolder, ReadOnlyFolderReadsWhatIsThereAndWritesNothing)
         EXPECT_EQ(GetText("Software\\Kept").text, "kept");
         EXPECT_EQ(SetText("Software\\Kept", "changed"), static_cast<LONG>(ERROR_ACCESS_DENIED));
         EXPECT_EQ(SetText("Software\\New", "new"), static_cast<LONG>(ERROR_ACCESS_DENIED));
+        EXPECT_EQ(GetText("Software\\Kept").text, "kept");
+    }
+    EXPECT_EQ(regtest::ReadFile(registry.databaseFile()), before);
+}
+
+// A write of what is already stored changes nothing, so it needs no right to write: a read-only
+// folder must not turn it into a failure the user is told about on every run.
+TEST(RegistryFolder, ReadOnlyFolderTakesAWriteOfTheValueItAlreadyHolds)
+{
+    regtest::PrivateRegistry registry;
+    ASSERT_EQ(SetText("Software\\Kept", "kept"), 0);
+    const std::string before = regtest::ReadFile(registry.databaseFile());
+    {
+        const regtest::ReadOnlyFolder readOnly(registry.folder());
+        if (!readOnly.active())
+            GTEST_SKIP() << "no way to make a folder read-only here";
+        EXPECT_EQ(SetText("Software\\Kept", "kept"), 0);
+        EXPECT_EQ(SetText("software\\KEPT", "kept"), 0) << "names compare without regard to case";
+        // Equal means the same type and the same bytes: one byte more, or another type, is a change.
+        EXPECT_EQ(SetText("Software\\Kept", std::string("kept\0", 5)), static_cast<LONG>(ERROR_ACCESS_DENIED));
+        HKEY key = nullptr;
+        ASSERT_EQ(RegOpenKeyA(HKEY_CURRENT_USER, "Software\\Kept", &key), 0);
+        EXPECT_EQ(RegSetValueExA(key, "Text", 0, REG_BINARY, reinterpret_cast<const BYTE*>("kept"), 4),
+                  static_cast<LONG>(ERROR_ACCESS_DENIED));
+        RegCloseKey(key);
         EXPECT_EQ(GetText("Software\\Kept").text, "kept");
     }
     EXPECT_EQ(regtest::ReadFile(registry.databaseFile()), before);

@@ -14,6 +14,7 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -40,10 +41,14 @@ inline std::string ReadFile(const std::filesystem::path& file)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// Written as a new file that takes the old one's place, as a file left by an earlier run or
+// by another program meets the store: one that this process has not read before.
 inline void WriteFile(const std::filesystem::path& file, const std::string& bytes)
 {
     std::filesystem::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+    const std::filesystem::path next = file.string() + ".next";
+    std::ofstream(next, std::ios::binary | std::ios::trunc) << bytes;
+    std::filesystem::rename(next, file);
 }
 
 // Runs `body` in a forked child and returns its exit status, or -1 when it did not exit normally.
@@ -58,15 +63,20 @@ inline int RunInChild(const std::function<int()>& body)
     return WEXITSTATUS(status);
 }
 
-// Makes a folder unwritable: by its mode for a normal user and, since root ignores modes, by the
+// Makes a folder and the files in it unwritable, as a read-only mount or a configuration kept
+// read-only would be: by their modes for a normal user and, since root ignores modes, by the
 // immutable attribute for root. active() is false where neither holds (the test then skips).
 class ReadOnlyFolder {
 public:
     explicit ReadOnlyFolder(std::filesystem::path folder) : m_folder(std::move(folder))
     {
-        std::filesystem::permissions(m_folder, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-        if (geteuid() == 0)
-            m_immutable = setImmutable(true);
+        for (const auto& entry : std::filesystem::directory_iterator(m_folder)) {
+            if (entry.is_regular_file())
+                m_files.push_back(entry.path());
+        }
+        for (const auto& file : m_files)
+            makeReadOnly(file, O_RDONLY);
+        makeReadOnly(m_folder, O_RDONLY | O_DIRECTORY);
         const auto probe = m_folder / "probe";
         const int fd = open(probe.c_str(), O_CREAT | O_WRONLY, 0600);
         m_active = fd < 0;
@@ -74,12 +84,24 @@ public:
             close(fd);
             unlink(probe.c_str());
         }
+        for (const auto& file : m_files) {
+            const int written = open(file.c_str(), O_WRONLY);
+            m_active = m_active && written < 0;
+            if (written >= 0)
+                close(written);
+        }
     }
     ~ReadOnlyFolder()
     {
-        if (m_immutable)
-            setImmutable(false);
+        if (geteuid() == 0)
+            setImmutable(m_folder, O_RDONLY | O_DIRECTORY, false);
         std::filesystem::permissions(m_folder, std::filesystem::perms::owner_all);
+        for (const auto& file : m_files) {
+            if (geteuid() == 0)
+                setImmutable(file, O_RDONLY, false);
+            std::filesystem::permissions(file,
+                                         std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+        }
     }
     ReadOnlyFolder(const ReadOnlyFolder&) = delete;
     ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
@@ -87,9 +109,19 @@ public:
     bool active() const { return m_active; }
 
 private:
-    bool setImmutable(bool on)
+    static void makeReadOnly(const std::filesystem::path& path, int openFlags)
     {
-        const int fd = open(m_folder.c_str(), O_RDONLY | O_DIRECTORY);
+        const bool folder = (openFlags & O_DIRECTORY) != 0;
+        std::filesystem::permissions(path, folder
+                                               ? std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec
+                                               : std::filesystem::perms::owner_read);
+        if (geteuid() == 0)
+            setImmutable(path, openFlags, true);
+    }
+
+    static bool setImmutable(const std::filesystem::path& path, int openFlags, bool on)
+    {
+        const int fd = open(path.c_str(), openFlags);
         if (fd < 0)
             return false;
         int flags = 0;
@@ -103,7 +135,7 @@ private:
     }
 
     std::filesystem::path m_folder;
-    bool m_immutable = false;
+    std::vector<std::filesystem::path> m_files;
     bool m_active = false;
 };
 

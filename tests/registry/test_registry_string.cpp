@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "registry/registry_string.h"
 
+#include "platform/last_error.h"
 #include "platform/registry.h"
 #include "platform/win32_errors.h"
 #include "registry/registry_access.h"
@@ -207,6 +208,24 @@ TEST_F(RegistryString, ReadOnlyFolderLoadsTheDefaultAndStoresNothing)
         setting.Store();
     }
     EXPECT_TRUE(std::filesystem::is_empty(m_registry.folder()));
+}
+
+// The path the startup stores after each install is usually the one it loaded: in a folder the
+// user may not write to, that store succeeds, and only a real change fails, with the reason.
+TEST_F(RegistryString, ReadOnlyFolderStoresAnUnchangedTextAndRefusesAChangedOne)
+{
+    StoreRaw(win32::REG_SZ, std::string("/opt/CFGSNAP.sys\0", 17));
+    const regtest::ReadOnlyFolder readOnly(m_registry.folder());
+    if (!readOnly.active())
+        GTEST_SKIP() << "no way to make a folder read-only here";
+    CRegistryString setting(kDriverPathId, HKEY_CURRENT_USER);
+    EXPECT_EQ(setting.Load(kDefault), "/opt/CFGSNAP.sys");
+    EXPECT_TRUE(setting.Store());
+    setting.m_value = "/srv/CFGSNAP.sys";
+    win32::SetLastError(0);
+    EXPECT_FALSE(setting.Store());
+    EXPECT_EQ(win32::GetLastError(), win32::ERROR_ACCESS_DENIED);
+    EXPECT_EQ(StoredValue(), std::string("/opt/CFGSNAP.sys\0", 17));
 }
 
 } // namespace

@@ -126,6 +126,24 @@ TEST_F(SettingsFailure, ChangeIntoAReadOnlyFolderSaysWhy)
     EXPECT_EQ(rememberedDriverPath(), driverImage("test_one_record.sys"));
 }
 
+// The run stores the path it installed from after every install; where the settings may only be
+// read and already hold that path, that store changes nothing and is no failure to report.
+TEST_F(SettingsFailure, ARunInAReadOnlyFolderThatHoldsThePathReportsNothing)
+{
+    const std::string driver = driverImage("test_one_record.sys");
+    rememberDriverPath(driver);
+    RunResult result;
+    {
+        const regtest::ReadOnlyFolder readOnly(std::filesystem::path(databaseFile()).parent_path());
+        if (!readOnly.active())
+            GTEST_SKIP() << "no way to make a folder read-only here";
+        result = run();
+    }
+    EXPECT_EQ(result.errorBox, "");
+    EXPECT_EQ(result.pathEdit, driver);
+    EXPECT_EQ(rememberedDriverPath(), driver);
+}
+
 // A disk without room: files may not grow past 1 KB while Change writes, so the journal of the
 // write cannot be made.
 TEST_F(SettingsFailure, ChangeOnAFullDiskSaysSo)
