@@ -54,6 +54,7 @@ constexpr std::array kMessages = {
     Entry{ERROR_DIRECTORY, "The name is that of a folder, not of a file.\r\n"},
     Entry{ERROR_MR_MID_NOT_FOUND, "No text exists for this message number.\r\n"},
     Entry{ERROR_INVALID_ADDRESS, "An address passed to the call is not valid.\r\n"},
+    Entry{ERROR_STOPPED_ON_SYMLINK, "The file is a symbolic link, which is not followed here.\r\n"},
     Entry{ERROR_BADDB, "The settings database is damaged.\r\n"},
     Entry{ERROR_BADKEY, "The settings key is not valid.\r\n"},
     Entry{ERROR_CANTOPEN, "The settings key could not be opened.\r\n"},

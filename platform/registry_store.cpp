@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "platform/registry_store.h"
 
+#include "platform/registry_file_check.h"
 #include "platform/registry_recovery.h"
 #include "platform/win32_errors.h"
 
@@ -133,7 +134,10 @@ LayoutResult CheckPages(const Connection& connection)
     return {0, intact ? Layout::Ours : Layout::Damaged};
 }
 
-LayoutResult InspectLayoutOnce(const Connection& connection)
+// Which pages to read: every page, or (for a file this process has read whole) only the header.
+enum class Pages { All, HeaderOnly };
+
+LayoutResult InspectLayoutOnce(const Connection& connection, Pages pages)
 {
     const IntegerResult id = QueryInteger(connection, "PRAGMA application_id");
     if (id.error != 0)
@@ -146,6 +150,8 @@ LayoutResult InspectLayoutOnce(const Connection& connection)
             return {0, Layout::Newer};
         if (version.value < kLayoutVersion)
             return {0, Layout::Damaged};
+        if (pages == Pages::HeaderOnly)
+            return {0, Layout::Ours};
         return CheckPages(connection);
     }
     if (id.value != 0)
@@ -157,21 +163,33 @@ LayoutResult InspectLayoutOnce(const Connection& connection)
 }
 
 // Inside a transaction that the caller holds.
-LayoutResult InspectLayoutHeld(const Connection& connection)
+LayoutResult InspectLayoutHeld(const Connection& connection, Pages pages = Pages::All)
 {
-    LayoutResult result = InspectLayoutOnce(connection);
+    LayoutResult result = InspectLayoutOnce(connection, pages);
     // SQLite tells a file that is no database, or one whose pages are torn, by its code.
     if (result.error == Code(ERROR_REGISTRY_CORRUPT))
         result = {0, Layout::Damaged};
     return result;
 }
 
-LayoutResult InspectLayout(const Connection& connection)
+LayoutResult InspectLayout(const Connection& connection, Pages pages = Pages::All)
 {
     ReadTransaction transaction(connection);
     if (transaction.beginError() != 0)
         return {transaction.beginError()};
-    return InspectLayoutHeld(connection);
+    return InspectLayoutHeld(connection, pages);
+}
+
+// The layout of the file `connection` has open; its pages are read only the first time this
+// process opens that file.
+LayoutResult InspectOpenedFile(const Connection& connection, const std::filesystem::path& file)
+{
+    const std::optional<FileIdentity> identity = IdentityOf(file);
+    const bool checked = identity && PagesCheckedBefore(*identity);
+    const LayoutResult layout = InspectLayout(connection, checked ? Pages::HeaderOnly : Pages::All);
+    if (identity && layout.error == 0 && (layout.layout == Layout::Ours || layout.layout == Layout::Empty))
+        NotePagesChecked(*identity);
+    return layout;
 }
 
 LONG CreateLayout(const Connection& connection)
@@ -217,10 +235,12 @@ LONG Store::open(const std::filesystem::path& file, Store& out)
 {
     if (const LONG error = MakeFolders(file.parent_path()); error != 0)
         return error;
+    if (const LONG error = CheckDatabaseFileKind(file); error != 0)
+        return error;
     Connection connection;
     if (const LONG error = Connection::open(file, connection); error != 0)
         return error;
-    LayoutResult layout = InspectLayout(connection);
+    LayoutResult layout = InspectOpenedFile(connection, file);
     if (layout.error == 0 && layout.layout == Layout::Damaged) {
         // Nothing can be stored in a damaged file, and the user cannot mend it: it is kept under
         // a name that says what it is, and a new database takes its place.
@@ -235,9 +255,11 @@ LONG Store::open(const std::filesystem::path& file, Store& out)
                                                         });
             error != 0)
             return error;
+        if (const LONG error = CheckDatabaseFileKind(file); error != 0)
+            return error;
         if (const LONG error = Connection::open(file, connection); error != 0)
             return error;
-        layout = InspectLayout(connection);
+        layout = InspectOpenedFile(connection, file);
     }
     if (layout.error != 0)
         return layout.error;
