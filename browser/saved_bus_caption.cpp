@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "browser/saved_bus_caption.h"
 
+#include "browser/shown_file_name.h"
+
 #include <string_view>
 
 std::string SavedBusCaption(const std::string& caption, const char* dumpPath)
@@ -12,5 +14,5 @@ std::string SavedBusCaption(const std::string& caption, const char* dumpPath)
         name.remove_suffix(1);
     if (const std::size_t slash = name.rfind('/'); slash != std::string_view::npos && name.size() > 1)
         name.remove_prefix(slash + 1);
-    return caption + " - " + std::string(name);
+    return caption + " - " + ShownFileName(name);
 }

@@ -2,7 +2,8 @@
 #pragma once
 
 // When the driver serves a saved bus (the file that CFGSNAP_DUMP names) rather than this
-// machine's, the sheet's caption says so by naming the file: "Slotweave - dump.txt".
+// machine's, the sheet's caption says so by naming the file: "Slotweave - dump.txt". The name
+// is shown as ShownFileName() writes it: on one line, and as the file dialog lists it.
 
 #include <string>
 

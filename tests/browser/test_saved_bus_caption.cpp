@@ -32,7 +32,10 @@ INSTANTIATE_TEST_SUITE_P(
                       CaptionCase{"BareName", "dump.txt", "Slotweave - dump.txt"},
                       CaptionCase{"AbsolutePath", "/home/ana/buses/dump.txt", "Slotweave - dump.txt"},
                       CaptionCase{"RelativePath", "buses/lab 3.txt", "Slotweave - lab 3.txt"},
-                      CaptionCase{"TrailingSlash", "/tmp/buses/", "Slotweave - buses"}),
+                      CaptionCase{"TrailingSlash", "/tmp/buses/", "Slotweave - buses"},
+                      // One line, shown as the file dialog lists the file.
+                      CaptionCase{"NewlineInTheName", "/srv/a\nb.txt", "Slotweave - a\\nb.txt"},
+                      CaptionCase{"NotUtf8", "/srv/caf\xE9.txt", "Slotweave - caf\xEF\xBF\xBD.txt"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
