@@ -1,22 +1,36 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-2.0-or-later
-# Installs every Debian package that building, running and testing Slotweave needs,
-# and only those that are missing. With the argument "fuzz": only what the fuzz targets need on
-# top (clang and its libFuzzer), for fuzz/run.sh.
+# Installs the Debian packages that Slotweave needs, and only those that are missing. Without an
+# argument: what building, running and testing need. With "run": only what building and
+# running the program need (scripts/run.sh). With "fuzz": only what the fuzz targets need on top
+# (clang and its libFuzzer), for fuzz/run.sh.
 set -euo pipefail
 
-packages=(
+# Building and running: the compiler and build tools, Qt, libpci with the system's PCI ID list,
+# SQLite, and perl's pod2man, which the build needs for the manual page.
+run_packages=(
     g++ cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools libgl-dev
     libpci-dev pciutils pci.ids
     libsqlite3-dev
-    libgtest-dev libgmock-dev libbenchmark-dev
-    # the manual page, and the checks of the desktop entry, the metainfo and the .deb
-    perl desktop-file-utils appstream lintian
+    perl
 )
-if [ "${1:-}" = fuzz ]; then
-    packages=(clang libclang-rt-14-dev)
-fi
+case "${1:-}" in
+    run) packages=("${run_packages[@]}") ;;
+    fuzz) packages=(clang libclang-rt-14-dev) ;;
+    "")
+        packages=(
+            "${run_packages[@]}"
+            libgtest-dev libgmock-dev libbenchmark-dev
+            # the checks of the desktop entry, the metainfo and the .deb
+            desktop-file-utils appstream lintian
+        )
+        ;;
+    *)
+        echo "usage: $0 [run|fuzz]" >&2
+        exit 2
+        ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
@@ -31,13 +45,19 @@ fi
 
 sudo_cmd=()
 if [ "$(id -u)" -ne 0 ]; then
-    if command -v sudo >/dev/null 2>&1; then
-        sudo_cmd=(sudo)
+    # sudo only where it works without a question: a sudo that is installed but not allowed for
+    # this user would ask for a password three times and fail anyway.
+    if command -v sudo >/dev/null 2>&1 && sudo -n true 2>/dev/null; then
+        sudo_cmd=(sudo -n)
     else
-        # Without root and without sudo nothing can be installed from here: say what to run.
+        # Nothing can be installed from here: say what to run.
         echo "These Debian packages are missing: ${missing[*]}" >&2
         echo "Install them as root, then run this again:" >&2
         echo "    su -c 'apt-get update && apt-get install ${missing[*]}'" >&2
+        if command -v sudo >/dev/null 2>&1; then
+            echo "or, if you may use sudo:" >&2
+            echo "    sudo apt-get update && sudo apt-get install ${missing[*]}" >&2
+        fi
         exit 1
     fi
 fi
