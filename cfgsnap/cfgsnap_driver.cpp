@@ -3,7 +3,8 @@
 // one ScanRecord per PCI function. The first request reads the whole bus (the dump file that
 // CFGSNAP_DUMP names, or the live bus) and answers with its first function; each next
 // request answers with the following one, and FALSE with ERROR_NO_MORE_ITEMS at the end.
-// When the first request fails, a third request tells why in words.
+// When the first request fails, a third request tells why in words; a fourth tells how many
+// functions the first one read.
 
 #include "cfgsnap/bus_reader.h"
 #include "cfgsnap/cfgsnap_ioctl.h"
@@ -28,6 +29,7 @@ struct Enumeration {
     std::vector<cfgsnap::ScanRecord> records;
     std::vector<std::uint16_t> configBytes; // per record: how much of its configuration space was read
     std::size_t next = 0;
+    bool read = false;   // the last first request read the bus
     std::string failure; // why the last first request failed, if the reader said
 };
 
@@ -81,6 +83,7 @@ SlotweaveStatus ScanFirst(Enumeration& enumeration, void* output, std::uint32_t*
     }
     enumeration.records = std::move(scan.records);
     enumeration.configBytes = std::move(scan.configBytes);
+    enumeration.read = true;
     return Deliver(enumeration, output, bytesReturned);
 }
 
@@ -95,12 +98,27 @@ SlotweaveStatus FailureText(const Enumeration& enumeration, void* output, std::u
     return 0;
 }
 
+SlotweaveStatus FunctionCount(const Enumeration& enumeration, void* output, std::uint32_t outputSize,
+                              std::uint32_t* bytesReturned)
+{
+    if (!enumeration.read)
+        return win32::ERROR_NO_MORE_ITEMS;
+    if (outputSize < sizeof(std::uint32_t))
+        return win32::ERROR_INSUFFICIENT_BUFFER;
+    const auto count = static_cast<std::uint32_t>(std::min<std::size_t>(enumeration.records.size(), UINT32_MAX));
+    std::memcpy(output, &count, sizeof count);
+    *bytesReturned = sizeof count;
+    return 0;
+}
+
 SlotweaveStatus DeviceControl(void* context, std::uint32_t code, const void*, std::uint32_t, void* output,
                               std::uint32_t outputSize, std::uint32_t* bytesReturned)
 {
     auto& enumeration = *static_cast<Enumeration*>(context);
     if (code == cfgsnap::IOCTL_SCAN_FAILURE_TEXT)
         return FailureText(enumeration, output, outputSize, bytesReturned);
+    if (code == cfgsnap::IOCTL_SCAN_FUNCTION_COUNT)
+        return FunctionCount(enumeration, output, outputSize, bytesReturned);
     if (code != cfgsnap::IOCTL_SCAN_FIRST && code != cfgsnap::IOCTL_SCAN_NEXT)
         return win32::ERROR_INVALID_FUNCTION;
     if (outputSize < sizeof(cfgsnap::ScanRecord))

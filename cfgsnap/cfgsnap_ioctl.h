@@ -21,6 +21,11 @@ inline constexpr std::uint32_t IOCTL_SCAN_NEXT = 0xA410EC48;
 // driver has nothing to say about it. The Win32 code alone cannot tell which line of a saved
 // bus is wrong.
 inline constexpr std::uint32_t IOCTL_SCAN_FAILURE_TEXT = 0xA410EC80;
+// Function 0xB21, same layout: how many PCI functions the last first request read, as one
+// 32-bit count. A caller that stops taking records before the end (no run shows more than one
+// whole PCI domain) can say how many there were. FALSE with ERROR_NO_MORE_ITEMS when no first
+// request has read the bus since the device was opened.
+inline constexpr std::uint32_t IOCTL_SCAN_FUNCTION_COUNT = 0xA410EC84;
 
 inline constexpr std::size_t kConfigSpaceSize = 256;
 // Offsets 0x40-0xFF of configuration space: what the caller clears before every request.

@@ -68,6 +68,8 @@ constexpr StringEntry kStrings[] = {
     // Below the note above: why no administrator rights were asked for, or what refused them.
     {354, "Full access needs the installed driver:\r\n%s"},
     {355, "The elevation command said: %s"},
+    {358, "The saved bus holds %u PCI functions, more than one\r\n"
+          "run shows: the first %u are shown."},
 };
 
 std::map<unsigned, std::optional<std::string>>& overrides()

@@ -80,6 +80,7 @@ private:
         unsigned functions = 0;
         unsigned headerOnly = 0;   // records whose device-specific bytes the driver did not read
         bool stoppedEarly = false; // the driver's list went on past kMaxScanFunctions
+        unsigned driverTotal = 0;  // when stopped early: how many the driver says it read, if it says
     };
     // No real machine has more functions than one whole PCI domain (256 buses of 32 devices of
     // 8 functions): a driver that goes on past that never ends, and the scan stops there.

@@ -43,6 +43,7 @@ inline constexpr unsigned kStringScanStopped = 352;
 inline constexpr unsigned kStringScanStoppedDetail = 353;
 inline constexpr unsigned kStringNeedsInstalledDriver = 354;
 inline constexpr unsigned kStringElevationCommandSaid = 355;
+inline constexpr unsigned kStringSavedBusTooLarge = 358;
 
 inline constexpr const char* kServiceName = "CFGSNAP";
 inline constexpr const char* kDefaultDriverPath = "CFGSNAP.sys";

@@ -102,6 +102,19 @@ std::string ScanFailureText(HANDLE device)
     return detail;
 }
 
+// How many functions the driver read in all; 0 when it does not say.
+unsigned DriverFunctionCount(HANDLE device)
+{
+    const DWORD error = GetLastError();
+    std::uint32_t count = 0;
+    DWORD returned = 0;
+    const bool answered = DeviceIoControl(device, cfgsnap::IOCTL_SCAN_FUNCTION_COUNT, nullptr, 0, &count, sizeof count,
+                                          &returned, nullptr) &&
+                          returned == sizeof count;
+    SetLastError(error);
+    return answered ? count : 0;
+}
+
 // A saved bus's refusal starts with the file's name. The error box never wraps its lines, so a
 // long path would push the reason out of sight: the reason goes on a line of its own.
 std::string ReasonBelowFileName(std::string detail, const char* file)
@@ -162,6 +175,7 @@ BOOL CPCIStartup::ScanBus(HANDLE device, cfgsnap::ScanRecord& buffer, CSlotweave
         // A record past the most a bus can hold: the driver's list does not end.
         if (tally.functions >= kMaxScanFunctions) {
             tally.stoppedEarly = true;
+            tally.driverTotal = DriverFunctionCount(device);
             break;
         }
         m_progress.StepIt();
@@ -272,10 +286,20 @@ ui::LRESULT CPCIStartup::OnRun(ui::WPARAM, ui::LPARAM)
                     resumeState = kCloseDevice;
                 } else if (tally.stoppedEarly) {
                     // What was read is still shown; the driver and its host are stopped as ever.
-                    SetLastError(ERROR_INVALID_DATA);
-                    fail(kStringScanStopped);
-                    errorDetail = browser::FormatText(ui::LoadString(kStringScanStoppedDetail).value_or(std::string()),
-                                                      tally.functions);
+                    const char* dump = std::getenv("CFGSNAP_DUMP");
+                    if (dump != nullptr && *dump != '\0' && tally.driverTotal > tally.functions) {
+                        // A valid file, only larger than one run shows.
+                        SetLastError(ERROR_MORE_DATA);
+                        fail(kStringScanStopped);
+                        errorDetail =
+                            browser::FormatText(ui::LoadString(kStringSavedBusTooLarge).value_or(std::string()),
+                                                tally.driverTotal, tally.functions);
+                    } else {
+                        SetLastError(ERROR_INVALID_DATA);
+                        fail(kStringScanStopped);
+                        errorDetail = browser::FormatText(
+                            ui::LoadString(kStringScanStoppedDetail).value_or(std::string()), tally.functions);
+                    }
                     resumeState = kCloseDevice;
                 } else {
                     state = kCloseDevice;

@@ -61,8 +61,9 @@ TEST_P(LinkedDatabase, IsRefusedAndNothingIsWrittenThroughIt)
     EXPECT_EQ(GetText(kKey).error, static_cast<LONG>(ERROR_STOPPED_ON_SYMLINK));
 
     EXPECT_EQ(std::filesystem::exists(target), targetExisted) << target;
-    if (targetExisted)
+    if (targetExisted) {
         EXPECT_EQ(regtest::ReadFile(target), before);
+    }
     EXPECT_EQ(RegTakeMovedAsideDatabase(), "") << "a link is not a damaged file to move aside";
 }
 
