@@ -121,6 +121,34 @@ TEST_F(InstallTree, IconsAreTheSizesTheirFoldersName)
     EXPECT_NE(svg.find("viewBox=\"0 0 32 32\""), std::string::npos);
 }
 
+// The uninstall takes every installed file and every folder that only held them, but no folder
+// that every prefix has and nothing of another program's.
+TEST_F(InstallTree, UninstallLeavesNoFileAndNoEmptyFolderOfItsOwn)
+{
+    const fs::path manifest = m_home.path() / "install_manifest.txt";
+    {
+        std::ofstream out(manifest);
+        for (const std::string& file : installedFiles())
+            out << (m_prefix.path() / file).string() << '\n';
+    }
+    const fs::path foreign = m_prefix.path() / "share/applications/other.desktop";
+    std::ofstream(foreign) << "[Desktop Entry]\n";
+
+    ChildOptions uninstall;
+    uninstall.arguments = {SLOTWEAVE_CMAKE_COMMAND, "-DMANIFEST=" + manifest.string(), "-P",
+                           SLOTWEAVE_SOURCE_DIR "/cmake/SlotweaveUninstall.cmake"};
+    uninstall.environment = testsupport::FreshUserEnvironment(m_home.path());
+    uninstall.limit = std::chrono::seconds(60);
+    const auto run = RunChild(uninstall);
+    ASSERT_EQ(run.exitStatus, 0) << run.standardOutput << run.standardError;
+
+    std::set<std::string> left;
+    for (const auto& entry : fs::recursive_directory_iterator(m_prefix.path()))
+        left.insert(fs::relative(entry.path(), m_prefix.path()).string());
+    EXPECT_EQ(left, (std::set<std::string>{"bin", "libexec", "share", "share/man", "share/man/man1",
+                                           "share/applications", "share/applications/other.desktop"}));
+}
+
 TEST_F(InstallTree, DesktopEntryAndMetainfoPassTheirValidators)
 {
     struct Check {
