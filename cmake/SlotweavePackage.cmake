@@ -15,7 +15,9 @@ header of each, the vendor's and the chip's names and the device-specific
 bytes. Buses saved with lspci -x on other machines can be browsed too.")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${SLOTWEAVE_HOMEPAGE})
+if(SLOTWEAVE_HOMEPAGE)
+    set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${SLOTWEAVE_HOMEPAGE})
+endif()
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # The dependencies are those of the shared libraries the installed files link (dpkg-shlibdeps).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

@@ -187,7 +187,9 @@ TEST_F(InstallTree, DesktopEntryStartsTheProgramInItsDriversFolder)
     EXPECT_NE(entry.find("Keywords=PCI;hardware;"), std::string::npos);
 }
 
-TEST_F(InstallTree, MetainfoShowsTheScreenshotsTheRepositoryMakesAndARelease)
+// Slotweave has no public site: a web page and screenshots are named only where the build was told
+// where they are published, and then the screenshots are the ones scripts/screenshots.sh makes.
+TEST_F(InstallTree, MetainfoNamesAWebPageAndScreenshotsOnlyWhereTheyArePublished)
 {
     const std::string metainfo = readFile(m_prefix.path() / "share/metainfo" / (std::string(kAppId) + ".metainfo.xml"));
     std::vector<std::string> images;
@@ -197,12 +199,22 @@ TEST_F(InstallTree, MetainfoShowsTheScreenshotsTheRepositoryMakesAndARelease)
         ASSERT_NE(close, std::string::npos);
         images.push_back(metainfo.substr(open + 1, close - open - 1));
     }
-    // scripts/screenshots.sh writes these.
-    ASSERT_EQ(images.size(), 2u);
+    const std::string screenshots = SLOTWEAVE_SCREENSHOT_URL;
+    if (screenshots.empty()) {
+        EXPECT_TRUE(images.empty()) << images.front();
+    } else {
+        ASSERT_EQ(images.size(), 2u);
+    }
     for (const std::string& image : images) {
-        EXPECT_TRUE(image.starts_with("https://")) << image;
+        EXPECT_TRUE(image.starts_with(screenshots + "/")) << image;
         const std::string name = image.substr(image.rfind('/') + 1);
         EXPECT_TRUE(fs::exists(fs::path(SLOTWEAVE_SOURCE_DIR) / "docs" / name)) << name;
+    }
+    const std::string homepage = SLOTWEAVE_HOMEPAGE;
+    if (homepage.empty()) {
+        EXPECT_EQ(metainfo.find("<url"), std::string::npos);
+    } else {
+        EXPECT_NE(metainfo.find("<url type=\"homepage\">" + homepage + "</url>"), std::string::npos);
     }
     EXPECT_NE(metainfo.find("<release version=\"" SLOTWEAVE_VERSION "\""), std::string::npos);
     EXPECT_NE(metainfo.find("<launchable type=\"desktop-id\">org.orvane.Slotweave.desktop</launchable>"),
