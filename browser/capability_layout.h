@@ -2,8 +2,8 @@
 #pragma once
 
 // What a capability structure holds: its name and its registers, by offset from its start, as
-// the PCI specifications define them. Some structures say their own size in their bytes (MSI,
-// PCI Express, vendor-specific); for a few the size cannot be known from their bytes.
+// PCI and PCI Express define them. Some structures say their own size in their bytes (MSI, PCI
+// Express, vendor-specific); for a few the size cannot be known from their bytes.
 
 #include "browser/capability_walk.h"
 

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
-// Explanations of what the device page shows, decoded from the shown record by the register
-// definitions of the PCI specifications: the bits of Command and Status, each base address,
-// the class codes, the header's layout and so on, with today's names from the system's PCI ID
-// list beside the built-in ones. With no list (`names` null) they say only what the bytes give.
+// Explanations of what the device page shows, decoded from the shown record by the registers as
+// PCI and PCI Express define them: the bits of Command and Status, each base address, the class
+// codes, the header's layout and so on, with today's names from the system's PCI ID list beside
+// the built-in ones. With no list (`names` null) they say only what the bytes give.
 
 #include "browser/capability_walk.h"
 #include "cfgsnap/cfgsnap_ioctl.h"
