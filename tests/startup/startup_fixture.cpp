@@ -211,6 +211,7 @@ RunResult StartupRunTest::run(std::function<void(int)> whenTicked, std::function
             return;
         over = true;
         result.errorBox = dialog.GetDlgItemText(1004);
+        result.errorBoxExplanation = dialog.GetDlgItem(1004)->GetExplanation();
         result.statusLine = dialog.GetDlgItemText(1041);
         result.pathEdit = dialog.GetDlgItemText(1044);
         result.changeEnabled = dialog.GetDlgItem(1045)->IsWindowEnabled() != 0;

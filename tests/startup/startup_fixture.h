@@ -25,6 +25,7 @@ struct RunResult {
     std::vector<int> ticks; // step boxes in the order they were ticked
     std::set<int> greyed;   // step boxes disabled at the end
     std::string errorBox;
+    std::string errorBoxExplanation; // its tooltip and accessible description: the full text
     std::string statusLine;
     std::string pathEdit;
     bool changeEnabled = false;
