@@ -57,7 +57,7 @@ constexpr StringEntry kStrings[] = {
     // What the driver could not read, and why.
     {350, "not read"},
     // In lines that fit the error box, which does not wrap.
-    {351, "Only the headers of %u of %u PCI functions were read:\r\n"
+    {351, "Only the headers of %u of %u functions were read:\r\n"
           "their device-specific lines read \"not read\".\r\n"
           "Reading them needs administrator rights (run as\r\n"
           "root, or allow it through polkit); a bus saved by\r\n"

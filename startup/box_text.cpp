@@ -81,9 +81,9 @@ BoxText SavedBusRefusal(const std::string& refusal, const std::string& file)
 
 BoxText InUseLine(const std::string& path, std::optional<int> holder)
 {
-    const std::string by =
-        " is in use by another Slotweave run" + (holder ? " (pid " + std::to_string(*holder) + ")" : std::string());
-    return {BaseName(path) + by, path + by};
+    const std::string who =
+        "Another Slotweave" + (holder ? " (pid " + std::to_string(*holder) + ")" : std::string()) + " holds ";
+    return {BreakLines(who + BaseName(path)), who + path};
 }
 
 BoxText NoAnswerLine(const std::string& path, int seconds)

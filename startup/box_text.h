@@ -45,6 +45,7 @@ struct BoxText {
 
 // Why a driver path was refused, when the reason's own words would mislead: the file is held
 // by another Slotweave run (its process id when known), or its file system did not answer.
+// A base name too long for one line is broken below the rest.
 [[nodiscard]] BoxText InUseLine(const std::string& path, std::optional<int> holder);
 [[nodiscard]] BoxText NoAnswerLine(const std::string& path, int seconds);
 

@@ -82,7 +82,7 @@ std::optional<win32::UINT> DriveTypeRefusal(win32::UINT driveType)
 
 std::optional<PathRefusal> StagedDriverFileRefusal(const std::string& path, std::atomic<CheckStage>& stage)
 {
-    testing::WaitAtCheckGate();
+    testing::WaitAtCheckGate(path);
     stage = CheckStage::Opening;
     {
         const ScopedFile file(win32::CreateFileA(path.c_str(), win32::GENERIC_READ, 0, nullptr, win32::OPEN_EXISTING,
@@ -119,6 +119,7 @@ namespace testing {
 namespace {
 
 struct Gate {
+    std::string held;
     std::mutex mutex;
     std::condition_variable opened;
     bool open = false;
@@ -130,14 +131,14 @@ std::shared_ptr<Gate> g_gate;
 
 } // namespace
 
-void WaitAtCheckGate()
+void WaitAtCheckGate(const std::string& path)
 {
     std::shared_ptr<Gate> gate;
     {
         const std::lock_guard lock(g_gateMutex);
         gate = g_gate;
     }
-    if (!gate)
+    if (!gate || !path.starts_with(gate->held))
         return;
     std::unique_lock lock(gate->mutex);
     ++gate->waiting;
@@ -145,9 +146,10 @@ void WaitAtCheckGate()
     gate->opened.wait(lock, [&] { return gate->open; });
 }
 
-ScopedCheckGate::ScopedCheckGate()
+ScopedCheckGate::ScopedCheckGate(std::string held)
 {
     auto gate = std::make_shared<Gate>();
+    gate->held = std::move(held);
     const std::lock_guard lock(g_gateMutex);
     g_gate = gate;
     m_gate = gate;

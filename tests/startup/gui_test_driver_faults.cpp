@@ -223,7 +223,7 @@ TEST_F(DriverHostRun, HeaderOnlyRecordsAreMarkedNotReadAndTheRunSaysWhy)
     ASSERT_EQ(lines.size(), 48u);
     EXPECT_EQ(lines.front(), "  0:  not read");
     EXPECT_EQ(lines.back(), "188:  not read");
-    EXPECT_EQ(result.errorBox, "Only the headers of 3 of 3 PCI functions were read:\r\n"
+    EXPECT_EQ(result.errorBox, "Only the headers of 3 of 3 functions were read:\r\n"
                                "their device-specific lines read \"not read\".\r\n"
                                "Reading them needs administrator rights (run as\r\n"
                                "root, or allow it through polkit); a bus saved by\r\n"

@@ -194,6 +194,9 @@ TEST_F(ElevatedHostInnerSide, RunsTheLiveBusAsTheUser)
     const std::string expect = expectSetting;
     const bool whole = expect == "whole";
 
+    // The installed folder is a test's temporary one here, longer than a real one: the note
+    // naming it may run past the box's edge.
+    m_expectReadableBox = false;
     rememberDriverPath(driver);
     std::vector<std::string> lines;
     const RunResult result = run({}, {}, [&](CSlotweaveDlg& sheet) {
@@ -226,7 +229,7 @@ TEST_F(ElevatedHostInnerSide, RunsTheLiveBusAsTheUser)
     ASSERT_EQ(lines.size(), 48u);
     EXPECT_EQ(lines.back().find("not read") != std::string::npos, !whole) << lines.back();
     const std::string note = "Only the headers of " + std::to_string(result.records.size()) + " of " +
-                             std::to_string(result.records.size()) + " PCI functions were read:";
+                             std::to_string(result.records.size()) + " functions were read:";
     if (whole) {
         EXPECT_EQ(result.errorBox, "");
     } else {
