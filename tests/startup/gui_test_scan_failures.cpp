@@ -4,6 +4,8 @@
 
 #include "tests/startup/startup_fixture.h"
 
+#include <optional>
+
 #include "platform/service_manager_testing.h"
 #include "platform/win32_errors.h"
 #include "res/string_table.h"
@@ -88,6 +90,27 @@ TEST_F(ScanFailure, WhatIsNotASavedBusSaysWhatItIs)
         expectReport(result, c.code, c.shown, c.full);
         EXPECT_TRUE(result.servicesAfter.empty());
     }
+}
+
+} // namespace
+
+namespace {
+
+// The saved bus's reason belongs to the scan's report: when the manager cannot be opened again to
+// stop the driver, that report stands alone.
+TEST_F(ScanFailure, ALaterFailuresReportCarriesNoDetailOfAnEarlierOne)
+{
+    const std::string dump = writeDump("00:00.0 x\n80000000: 00\n");
+    std::optional<win32::testing::ScopedOpenSCManagerFailure> refuse;
+    testsupport::ScopedEnv saved("CFGSNAP_DUMP", dump);
+    rememberDriverPath(driverImage("CFGSNAP.sys"));
+    const RunResult result = run([&](int ticked) {
+        if (ticked == 1036)
+            refuse.emplace(win32::ERROR_ACCESS_DENIED);
+    });
+    EXPECT_EQ(result.errorBox, startuptest::report(104, win32::ERROR_ACCESS_DENIED));
+    EXPECT_EQ(result.errorBoxExplanation, result.errorBox);
+    EXPECT_EQ(result.greyed, std::set<int>({1038}));
 }
 
 } // namespace
