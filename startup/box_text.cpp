@@ -89,7 +89,7 @@ BoxText InUseLine(const std::string& path, std::optional<int> holder)
 BoxText NoAnswerLine(const std::string& path, int seconds)
 {
     const std::string what = ": its file system did not answer in " + std::to_string(seconds) + " s";
-    return {BaseName(path) + what, path + what};
+    return {BreakLines(BaseName(path) + what), path + what};
 }
 
 BoxText MissingHostLine(const std::string& program)
