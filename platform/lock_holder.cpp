@@ -85,7 +85,8 @@ std::optional<int> ShareLockHolder(const char* path)
     if (!list)
         return std::nullopt;
     const std::string locks((std::istreambuf_iterator<char>(list)), std::istreambuf_iterator<char>());
-    return FindShareLockHolder(locks, major(info.st_dev), minor(info.st_dev), info.st_ino, static_cast<int>(::getpid()));
+    return FindShareLockHolder(locks, major(info.st_dev), minor(info.st_dev), info.st_ino,
+                               static_cast<int>(::getpid()));
 }
 
 } // namespace platform

@@ -86,8 +86,8 @@ CheckAnswer DriverPathChecker::check(const std::string& path, std::chrono::milli
     const std::shared_ptr<Request> request = start(path);
     for (;;) {
         const auto now = std::chrono::steady_clock::now();
-        const auto slice = betweenSlices ? std::min<std::chrono::steady_clock::duration>(kWaitSlice, until - now)
-                                         : until - now;
+        const auto slice =
+            betweenSlices ? std::min<std::chrono::steady_clock::duration>(kWaitSlice, until - now) : until - now;
         if (m_shared->finished.wait_for(lock, slice, [&] { return request->done; }))
             return {request->refusal, false};
         if (std::chrono::steady_clock::now() >= until)

@@ -43,9 +43,9 @@ TEST(LockHolder, TheListNamesTheHolderOfAWholeFileLockOnThatFile)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(platform::FindShareLockHolder(locks, c.major, c.minor, c.inode, c.self), c.holder);
     }
-    EXPECT_EQ(platform::FindShareLockHolder("garbage\n\n1: FLOCK\n1: FLOCK ADVISORY READ x fe:00:42 0 EOF\n", 0xfe,
-                                            0, 42, 1),
-              std::nullopt);
+    EXPECT_EQ(
+        platform::FindShareLockHolder("garbage\n\n1: FLOCK\n1: FLOCK ADVISORY READ x fe:00:42 0 EOF\n", 0xfe, 0, 42, 1),
+        std::nullopt);
 }
 
 TEST(LockHolder, AnotherProcessHoldingTheFileIsFound)

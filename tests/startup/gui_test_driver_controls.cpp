@@ -257,11 +257,9 @@ TEST_F(DriverControls, AtStartACheckThatNeverAnswersIsToldAsSuch)
     startup::testing::ScopedCheckGate gate(driver);
     answerFileDialog(std::nullopt);
     const RunResult result = run();
-    EXPECT_EQ(result.fileDialogNotes,
-              std::vector<std::string>{"The file system did not answer in 10 s: " + driver});
-    EXPECT_EQ(result.errorBox,
-              report(105, win32::ERROR_FILE_NOT_FOUND,
-                     "test_one_record.sys: its file system did not\r\nanswer in 10 s"));
+    EXPECT_EQ(result.fileDialogNotes, std::vector<std::string>{"The file system did not answer in 10 s: " + driver});
+    EXPECT_EQ(result.errorBox, report(105, win32::ERROR_FILE_NOT_FOUND,
+                                      "test_one_record.sys: its file system did not\r\nanswer in 10 s"));
     EXPECT_EQ(result.errorBoxExplanation,
               report(105, win32::ERROR_FILE_NOT_FOUND, driver + ": its file system did not answer in 10 s"));
 }

@@ -75,8 +75,7 @@ TEST_F(ErrorBox, EveryReportAndNoteIsReadableInTheBoxAsItIs)
              .shown,
          3},
         {"the scan stopped",
-         CPCIStartup::ComposeReport(win32::ERROR_INVALID_DATA, 352, browser::FormatText(text(353), kWholeDomain)),
-         5},
+         CPCIStartup::ComposeReport(win32::ERROR_INVALID_DATA, 352, browser::FormatText(text(353), kWholeDomain)), 5},
         {"the header-only note", headerOnly, 5},
         {"the header-only note and why the installed driver is needed",
          headerOnly + "\r\n" +
@@ -141,8 +140,8 @@ TEST_F(ErrorBox, IsNamedAndCarriesTheFullTextAsItsDescriptionAndTooltip)
     });
     EXPECT_EQ(name, "Error");
     EXPECT_EQ(detail.shown, "Line 7 of cfgsnap_malformed.txt:\r\noffset 80000000 lies beyond the 4096 bytes");
-    EXPECT_EQ(description, report(115, win32::ERROR_INVALID_DATA,
-                                  dump + ", line 7: offset 80000000 lies beyond the 4096 bytes"));
+    EXPECT_EQ(description,
+              report(115, win32::ERROR_INVALID_DATA, dump + ", line 7: offset 80000000 lies beyond the 4096 bytes"));
     EXPECT_EQ(tooltip, description);
     EXPECT_EQ(afterTyping, "typed");
 }

@@ -28,7 +28,8 @@ TEST_F(SecondRun, IsToldThatAnotherRunHoldsTheDriver)
     QStringList environment;
     for (const std::string& setting : testsupport::FreshUserEnvironment(m_home.path()))
         environment << QString::fromStdString(setting);
-    environment << "QT_QPA_PLATFORM=offscreen" << "SLOTWEAVE_ELEVATE=";
+    environment << "QT_QPA_PLATFORM=offscreen"
+                << "SLOTWEAVE_ELEVATE=";
     first.setEnvironment(environment);
     first.setWorkingDirectory(QString::fromStdString(m_home.path().string()));
     first.start(QString::fromStdString((testsupport::BinDir() / "slotweave").string()),
@@ -47,8 +48,7 @@ TEST_F(SecondRun, IsToldThatAnotherRunHoldsTheDriver)
     first.waitForFinished(5000);
 
     const std::string held = "Another Slotweave (pid " + std::to_string(pid) + ") holds ";
-    EXPECT_EQ(result.fileDialogNotes,
-              std::vector<std::string>{"No file of this name: " + image + "\n" + held + image});
+    EXPECT_EQ(result.fileDialogNotes, std::vector<std::string>{"No file of this name: " + image + "\n" + held + image});
     EXPECT_EQ(result.fileDialogErrorBoxes,
               std::vector<std::string>{"No file of this name\r\nCFGSNAP.sys\r\n" + held + "CFGSNAP.sys"});
     EXPECT_EQ(result.errorBox, report(105, win32::ERROR_FILE_NOT_FOUND, held + "CFGSNAP.sys"));

@@ -122,8 +122,7 @@ TEST_F(StartupRun, CancelledFileDialogReportsFileNotFoundOnTwoLines)
     const RunResult result = run();
 
     EXPECT_EQ(result.fileDialogInitialNames.size(), 1u);
-    EXPECT_EQ(result.fileDialogErrorBoxes,
-              std::vector<std::string>{"No file of this name\r\nmissing.sys"})
+    EXPECT_EQ(result.fileDialogErrorBoxes, std::vector<std::string>{"No file of this name\r\nmissing.sys"})
         << "the user learns why the file dialog opens";
     EXPECT_EQ(result.fileDialogNotes,
               std::vector<std::string>{"No file of this name: " + (m_home.path() / "missing.sys").string()});

@@ -108,7 +108,6 @@ std::size_t OpenDescriptorCount();
 // The status line once the run is over.
 inline constexpr const char* kComplete = "Processing complete, you can now exit";
 
-
 // A text of the string table.
 std::string text(unsigned id);
 
