@@ -88,7 +88,7 @@ BoxText InUseLine(const std::string& path, std::optional<int> holder)
 
 BoxText NoAnswerLine(const std::string& path, int seconds)
 {
-    const std::string what = ": its file system did not answer in " + std::to_string(seconds) + " s";
+    const std::string what = ": its file system was silent for " + std::to_string(seconds) + " s";
     return {BreakLines(BaseName(path) + what), path + what};
 }
 

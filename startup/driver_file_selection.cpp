@@ -68,7 +68,11 @@ std::optional<PathRefusal> CPCIStartup::CheckDriverPath(const std::string& path)
     // comes, is shown by OnDriverPathChecked if the edit still holds the path.
     if (!m_running)
         return m_pathChecker.check(path).refusal;
-    const CheckAnswer answer = m_pathChecker.check(path, kInstallPatience, [] { platform::PumpIfDue(); });
+    // Exit or the close box during the wait ends it: the run ends after this step.
+    const CheckAnswer answer = m_pathChecker.check(path, kInstallPatience, [this] {
+        platform::PumpIfDue();
+        return m_endRequested == 0;
+    });
     if (answer.late)
         return PathRefusal(kNoAnswer);
     return answer.refusal;
@@ -118,6 +122,12 @@ win32::BOOL CPCIStartup::ValidateDriverPath(std::string& path)
         }
         ShowInErrorBox({shown, full});
         told = true;
+        // The user has asked to leave: no file dialog, the run ends as after a cancel.
+        if (m_endRequested != 0) {
+            m_refusalCause = {};
+            win32::SetLastError(win32::ERROR_FILE_NOT_FOUND);
+            return win32::FALSE;
+        }
         const win32::BOOL chosen = BrowseForDriver(path);
         m_refusalNote.clear();
         if (!chosen)

@@ -79,7 +79,7 @@ CheckAnswer DriverPathChecker::check(const std::string& path)
 }
 
 CheckAnswer DriverPathChecker::check(const std::string& path, std::chrono::milliseconds patience,
-                                     const std::function<void()>& betweenSlices)
+                                     const std::function<bool()>& keepWaiting)
 {
     const auto until = std::chrono::steady_clock::now() + patience;
     std::unique_lock lock(m_shared->mutex);
@@ -87,15 +87,17 @@ CheckAnswer DriverPathChecker::check(const std::string& path, std::chrono::milli
     for (;;) {
         const auto now = std::chrono::steady_clock::now();
         const auto slice =
-            betweenSlices ? std::min<std::chrono::steady_clock::duration>(kWaitSlice, until - now) : until - now;
+            keepWaiting ? std::min<std::chrono::steady_clock::duration>(kWaitSlice, until - now) : until - now;
         if (m_shared->finished.wait_for(lock, slice, [&] { return request->done; }))
             return {request->refusal, false};
         if (std::chrono::steady_clock::now() >= until)
             break;
         // The window is kept alive without the lock: the check may finish meanwhile.
         lock.unlock();
-        betweenSlices();
+        const bool waitOn = keepWaiting();
         lock.lock();
+        if (!waitOn && !request->done)
+            break;
     }
     request->abandoned = true;
     return {PathRefusal(PendingRefusal(request->stage.load())), true};

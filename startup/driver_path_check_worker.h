@@ -52,10 +52,10 @@ public:
     // Checks `path`, waiting for the answer for a short while (kPatience). A path whose check
     // is still running is not checked again: the caller waits for that check's answer.
     [[nodiscard]] CheckAnswer check(const std::string& path);
-    // The same, waiting up to `patience` in slices of kWaitSlice and calling `betweenSlices`
-    // after each slice that has not brought the answer.
+    // The same, waiting up to `patience` in slices of kWaitSlice and calling `keepWaiting`
+    // after each slice that has not brought the answer; the wait ends early when it says no.
     [[nodiscard]] CheckAnswer check(const std::string& path, std::chrono::milliseconds patience,
-                                    const std::function<void()>& betweenSlices);
+                                    const std::function<bool()>& keepWaiting);
 
     // How many checks are running now, those that were given up on included.
     [[nodiscard]] int running() const;

@@ -4,12 +4,12 @@
 
 #include "tests/startup/startup_fixture.h"
 
-#include "platform/wait_pump.h"
 #include "platform/win32_errors.h"
 #include "startup/driver_path_check_testing.h"
 
 #include <QLineEdit>
 #include <QTest>
+#include <QTimer>
 
 #include <filesystem>
 #include <fstream>
@@ -225,26 +225,36 @@ TEST_F(DriverControls, HungChecksHoldUpNoOtherPathsCheck)
 TEST_F(DriverControls, AtStartASlowCheckIsWaitedForWithTheWindowAlive)
 {
     using Clock = std::chrono::steady_clock;
-    std::vector<Clock::time_point> pumped;
-    const platform::ScopedWaitPump pump([&] { pumped.push_back(Clock::now()); });
     startup::testing::ScopedCheckGate gate(driverImage("test_one_record.sys"));
     std::thread spinUp([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(1500));
         gate.open();
     });
-    const Clock::time_point began = Clock::now();
-    const RunResult result = run();
+    // A timer of the dialog's thread, as the desktop's requests are: it fires only while the
+    // thread's events are taken.
+    QObject context;
+    QTimer probe;
+    probe.setInterval(10);
+    std::vector<Clock::time_point> fired;
+    QObject::connect(&probe, &QTimer::timeout, &context, [&] { fired.push_back(Clock::now()); });
+    Clock::time_point checkBegan;
+    const RunResult result = run([&](int ticked) {
+        if (ticked != 1034)
+            return;
+        checkBegan = Clock::now();
+        probe.start();
+    });
+    probe.stop();
     spinUp.join();
 
     EXPECT_EQ(result.fileDialogNotes, std::vector<std::string>()) << "the file dialog opened";
     EXPECT_EQ(result.ticks, kAllSteps);
     EXPECT_EQ(result.errorBox, "");
-    // Kept alive through the wait: the pump ran at least every 100 ms of it.
     std::vector<Clock::time_point> during;
-    for (const Clock::time_point at : pumped)
-        if (at > began + std::chrono::milliseconds(100) && at < began + std::chrono::milliseconds(1400))
+    for (const Clock::time_point at : fired)
+        if (at > checkBegan + std::chrono::milliseconds(100) && at < checkBegan + std::chrono::milliseconds(1400))
             during.push_back(at);
-    ASSERT_GT(during.size(), 10u);
+    ASSERT_GT(during.size(), 10u) << "the dialog's events were not taken while the check was waited for";
     for (std::size_t i = 1; i < during.size(); ++i)
         EXPECT_LT(during[i] - during[i - 1], std::chrono::milliseconds(100));
 }
@@ -258,10 +268,10 @@ TEST_F(DriverControls, AtStartACheckThatNeverAnswersIsToldAsSuch)
     answerFileDialog(std::nullopt);
     const RunResult result = run();
     EXPECT_EQ(result.fileDialogNotes, std::vector<std::string>{"The file system did not answer in 10 s: " + driver});
-    EXPECT_EQ(result.errorBox, report(105, win32::ERROR_FILE_NOT_FOUND,
-                                      "test_one_record.sys: its file system did not\r\nanswer in 10 s"));
+    EXPECT_EQ(result.errorBox,
+              report(105, win32::ERROR_FILE_NOT_FOUND, "test_one_record.sys: its file system was silent\r\nfor 10 s"));
     EXPECT_EQ(result.errorBoxExplanation,
-              report(105, win32::ERROR_FILE_NOT_FOUND, driver + ": its file system did not answer in 10 s"));
+              report(105, win32::ERROR_FILE_NOT_FOUND, driver + ": its file system was silent for 10 s"));
 }
 
 } // namespace

@@ -152,8 +152,10 @@ TEST(DriverPathChecker, APatientWaitGetsTheSlowAnswerAndLooksUpMeanwhile)
     using Clock = std::chrono::steady_clock;
     std::vector<Clock::time_point> lookedUp;
     const Clock::time_point began = Clock::now();
-    const startup::CheckAnswer answer =
-        checker.check("/stuck/driver.sys", std::chrono::seconds(10), [&] { lookedUp.push_back(Clock::now()); });
+    const startup::CheckAnswer answer = checker.check("/stuck/driver.sys", std::chrono::seconds(10), [&] {
+        lookedUp.push_back(Clock::now());
+        return true;
+    });
     const Clock::duration took = Clock::now() - began;
     spinUp.join();
 
@@ -174,8 +176,10 @@ TEST(DriverPathChecker, APatientWaitThatRunsOutIsLate)
     const auto stage = std::make_shared<Stage>();
     DriverPathChecker checker(FakeCheck(stage, CheckStage::Classifying));
     int lookedUp = 0;
-    const startup::CheckAnswer answer =
-        checker.check("/stuck/driver.sys", std::chrono::milliseconds(200), [&] { ++lookedUp; });
+    const startup::CheckAnswer answer = checker.check("/stuck/driver.sys", std::chrono::milliseconds(200), [&] {
+        ++lookedUp;
+        return true;
+    });
     EXPECT_TRUE(answer.late);
     EXPECT_EQ(answer.refusal, startup::kDriveNotValid);
     EXPECT_GE(lookedUp, 5);
