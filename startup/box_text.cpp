@@ -41,8 +41,11 @@ void BreakLine(std::string_view line, std::size_t width, std::string& out)
 
 std::string BaseName(std::string_view path)
 {
+    // A folder's path (ending in a slash) has no base name to show: it is shown whole.
     const std::size_t slash = path.rfind('/');
-    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+    if (slash == std::string_view::npos || slash + 1 == path.size())
+        return std::string(path);
+    return std::string(path.substr(slash + 1));
 }
 
 std::string BreakLines(std::string_view text, std::size_t width)

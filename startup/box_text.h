@@ -31,7 +31,7 @@ struct BoxText {
     friend bool operator==(const BoxText&, const BoxText&) = default;
 };
 
-// The last part of a path: what follows its last slash.
+// The last part of a path: what follows its last slash; a folder's path ending in one, whole.
 [[nodiscard]] std::string BaseName(std::string_view path);
 
 // `text` broken at blanks into lines of at most `width` characters, joined by "\r\n"; a word
