@@ -51,16 +51,17 @@ constexpr StringEntry kStrings[] = {
     {208, "Path is unrecognizable, claims to have no root directory"},
     // Settings that could not be kept or read: the user is told, never left to find out.
     {340, "The driver path could not be stored"},
-    {341, "The stored driver path could not be read, so the default is used"},
-    {342, "The settings file was damaged: it was kept under the name below and a new one was made"},
+    {341, "The stored driver path was unreadable: default used"},
+    {342, "The settings file was damaged, so a new one was made"},
     {343, "The PCI devices could not be shown"},
     // What the driver could not read, and why.
     {350, "not read"},
     // In lines that fit the error box, which does not wrap.
-    {351, "Only the headers of %u of %u PCI functions could be read:\r\n"
-          "their device-specific lines read \"not read\". Reading\r\n"
-          "them needs administrator rights (run as root, or allow\r\n"
-          "it through polkit); a bus saved by lspci -x holds none."},
+    {351, "Only the headers of %u of %u functions were read:\r\n"
+          "their device-specific lines read \"not read\".\r\n"
+          "Reading them needs administrator rights (run as\r\n"
+          "root, or allow it through polkit); a bus saved by\r\n"
+          "lspci -x holds none."},
     {352, "Error scanning PCI bus"},
     {353, "The driver did not end its list of PCI functions:\r\n"
           "the scan was stopped after %u, more than a whole\r\n"
@@ -68,8 +69,10 @@ constexpr StringEntry kStrings[] = {
     // Below the note above: why no administrator rights were asked for, or what refused them.
     {354, "Full access needs the installed driver:\r\n%s"},
     {355, "The elevation command said: %s"},
-    {358, "The saved bus holds %u PCI functions, more than one\r\n"
-          "run shows: the first %u are shown."},
+    {358, "The saved bus holds %u PCI functions, more than\r\n"
+          "one run shows: the first %u are shown."},
+    // A driver path whose check never answered at start.
+    {360, "The file system did not answer in 10 s"},
 };
 
 std::map<unsigned, std::optional<std::string>>& overrides()

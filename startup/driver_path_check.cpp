@@ -4,7 +4,10 @@
 #include "platform/binary_type.h"
 #include "platform/drive_type.h"
 #include "platform/file_api.h"
+#include "platform/last_error.h"
+#include "platform/lock_holder.h"
 #include "platform/split_path.h"
+#include "platform/win32_errors.h"
 #include "startup/driver_path_check_testing.h"
 #include "startup/driver_path_check_worker.h"
 
@@ -77,15 +80,22 @@ std::optional<win32::UINT> DriveTypeRefusal(win32::UINT driveType)
     }
 }
 
-std::optional<win32::UINT> StagedDriverFileRefusal(const std::string& path, std::atomic<CheckStage>& stage)
+std::optional<PathRefusal> StagedDriverFileRefusal(const std::string& path, std::atomic<CheckStage>& stage)
 {
-    testing::WaitAtCheckGate();
+    testing::WaitAtCheckGate(path);
     stage = CheckStage::Opening;
     {
         const ScopedFile file(win32::CreateFileA(path.c_str(), win32::GENERIC_READ, 0, nullptr, win32::OPEN_EXISTING,
                                                  win32::FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (!file.isOpen())
-            return kNoFileOfThisName;
+        if (!file.isOpen()) {
+            PathRefusal refusal(kNoFileOfThisName);
+            // Only another Slotweave run's open keeps ours from opening without sharing.
+            if (win32::GetLastError() == win32::ERROR_SHARING_VIOLATION) {
+                refusal.inUse = true;
+                refusal.holder = platform::ShareLockHolder(path.c_str());
+            }
+            return refusal;
+        }
     }
     stage = CheckStage::Classifying;
     if (const auto refusal = DriveTypeRefusal(GetPathDriveType(path)))
@@ -99,7 +109,9 @@ std::optional<win32::UINT> StagedDriverFileRefusal(const std::string& path, std:
 std::optional<win32::UINT> DriverFileRefusal(const std::string& path)
 {
     std::atomic<CheckStage> stage{CheckStage::Opening};
-    return StagedDriverFileRefusal(path, stage);
+    if (const std::optional<PathRefusal> refusal = StagedDriverFileRefusal(path, stage))
+        return refusal->reason;
+    return std::nullopt;
 }
 
 namespace testing {
@@ -107,6 +119,7 @@ namespace testing {
 namespace {
 
 struct Gate {
+    std::string held;
     std::mutex mutex;
     std::condition_variable opened;
     bool open = false;
@@ -118,14 +131,14 @@ std::shared_ptr<Gate> g_gate;
 
 } // namespace
 
-void WaitAtCheckGate()
+void WaitAtCheckGate(const std::string& path)
 {
     std::shared_ptr<Gate> gate;
     {
         const std::lock_guard lock(g_gateMutex);
         gate = g_gate;
     }
-    if (!gate)
+    if (!gate || !path.starts_with(gate->held))
         return;
     std::unique_lock lock(gate->mutex);
     ++gate->waiting;
@@ -133,9 +146,10 @@ void WaitAtCheckGate()
     gate->opened.wait(lock, [&] { return gate->open; });
 }
 
-ScopedCheckGate::ScopedCheckGate()
+ScopedCheckGate::ScopedCheckGate(std::string held)
 {
     auto gate = std::make_shared<Gate>();
+    gate->held = std::move(held);
     const std::lock_guard lock(g_gateMutex);
     g_gate = gate;
     m_gate = gate;

@@ -20,6 +20,22 @@ inline constexpr win32::UINT kNetworkDrive = 124;
 inline constexpr win32::UINT kDriveIsCdRom = 125;
 inline constexpr win32::UINT kDriveNotValid = 126;
 inline constexpr win32::UINT kNotAnExecutable = 127;
+// Not one of the check's answers: the file system did not give one in the time the install
+// step waits for it.
+inline constexpr win32::UINT kNoAnswer = 360;
+
+// Why a driver file was refused: the reason's string id and, where its words alone would
+// mislead, what lies behind them.
+struct PathRefusal {
+    win32::UINT reason = 0;
+    // "No file of this name" for a file that is there: another Slotweave run holds it.
+    bool inUse = false;
+    std::optional<int> holder; // that run's process id, when it could be found
+
+    PathRefusal() = default;
+    PathRefusal(win32::UINT id) : reason(id) {} // NOLINT(google-explicit-constructor)
+    friend bool operator==(const PathRefusal&, const PathRefusal&) = default;
+};
 
 // The drive type (0 to 6, as GetDriveTypeA answers) of the drive that holds the path: that of
 // its drive part when it has one, else that of its directory part. A directory part such as

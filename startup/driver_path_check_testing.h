@@ -5,13 +5,15 @@
 // start until the test lets it go.
 
 #include <memory>
+#include <string>
 
 namespace startup::testing {
 
-// While one lives, each check waits at its start until open() (or the gate's end).
+// While one lives, each check of a path that starts with `held` (of every path, by default)
+// waits at its start until open() (or the gate's end).
 class ScopedCheckGate {
 public:
-    ScopedCheckGate();
+    explicit ScopedCheckGate(std::string held = {});
     ~ScopedCheckGate();
     ScopedCheckGate(const ScopedCheckGate&) = delete;
     ScopedCheckGate& operator=(const ScopedCheckGate&) = delete;
@@ -24,7 +26,7 @@ private:
     std::shared_ptr<void> m_gate;
 };
 
-// Where a check waits while a gate is closed; returns at once without one.
-void WaitAtCheckGate();
+// Where a check of `path` waits while a gate holds it; returns at once without one.
+void WaitAtCheckGate(const std::string& path);
 
 } // namespace startup::testing

@@ -39,9 +39,14 @@ std::string CPCIStartup::ComposeReport(win32::DWORD code, ui::UINT messageId, co
     return report;
 }
 
-void CPCIStartup::ReportError(win32::DWORD code, ui::UINT messageId, const std::string& detail)
+BoxText CPCIStartup::ComposeReport(win32::DWORD code, ui::UINT messageId, const BoxText& detail)
 {
-    m_errorBox.SetWindowText(ComposeReport(code, messageId, detail));
+    return {ComposeReport(code, messageId, detail.shown), ComposeReport(code, messageId, detail.full)};
+}
+
+void CPCIStartup::ReportError(win32::DWORD code, ui::UINT messageId, const BoxText& detail)
+{
+    ShowInErrorBox(ComposeReport(code, messageId, detail));
 }
 
 namespace {

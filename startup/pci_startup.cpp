@@ -12,6 +12,8 @@ using namespace startup;
 const ui::UINT UWM_RUN = ui::RegisterWindowMessageA("UWM_RUN-{6F2A9C14-3B7E-4D21-9A85-C0D4E1F27B63}");
 
 namespace {
+// What assistive technology calls the error box, which has no label of its own.
+constexpr const char* kErrorBoxName = "Error";
 // Posted from a driver-path check's own thread when its late answer has arrived.
 const ui::UINT UWM_PATH_CHECKED = ui::RegisterWindowMessageA("UWM_PATH_CHECKED-{6F2A9C14-3B7E-4D21-9A85-C0D4E1F27B63}");
 } // namespace
@@ -23,6 +25,7 @@ CPCIStartup::CPCIStartup(ui::Window* parent) : Dialog(130, parent)
     MapCommand(kBrowseButton, ui::BN_CLICKED, &CPCIStartup::OnBrowse);
     MapCommand(kChangeButton, ui::BN_CLICKED, &CPCIStartup::OnChange);
     MapCommand(kDriverPath, ui::EN_CHANGE, &CPCIStartup::OnDriverPathChanged);
+    MapCommand(kErrorBox, ui::EN_CHANGE, &CPCIStartup::OnErrorBoxChanged);
 }
 
 CPCIStartup::~CPCIStartup() = default;
@@ -52,6 +55,10 @@ ui::BOOL CPCIStartup::OnInitDialog()
     Dialog::OnInitDialog();
     m_running = win32::FALSE;
     m_progress.ShowWindow(ui::SW_HIDE);
+    // The box shows about three lines: a longer report gets a scroll bar, and the whole of it,
+    // long paths included, is read out and shown as the box's tooltip.
+    m_errorBox.SetAccessibleName(kErrorBoxName);
+    m_errorBox.ShowVerticalScrollBarWhenNeeded();
 
     const QIcon icon = ApplicationIcon();
     AppendAboutItem(GetSystemMenu());

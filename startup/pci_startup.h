@@ -9,6 +9,7 @@
 
 #include "cfgsnap/cfgsnap_ioctl.h"
 #include "platform/win32_types.h"
+#include "startup/box_text.h"
 #include "startup/driver_path_check_worker.h"
 #include "ui/button.h"
 #include "ui/dialog.h"
@@ -45,7 +46,9 @@ public:
     static std::string ErrorText(win32::DWORD code);
     // The report's text: the message, the system's text for the code, and the detail if any.
     static std::string ComposeReport(win32::DWORD code, ui::UINT messageId, const std::string& detail);
-    void ReportError(win32::DWORD code, ui::UINT messageId, const std::string& detail);
+    // The same with a detail as the box shows it and in full.
+    static startup::BoxText ComposeReport(win32::DWORD code, ui::UINT messageId, const startup::BoxText& detail);
+    void ReportError(win32::DWORD code, ui::UINT messageId, const startup::BoxText& detail);
 
     // Stores the driver path for the next start. FALSE, with the reason in the last error, when
     // it could not be stored or could not be read back (a path of more than 255 bytes).
@@ -53,7 +56,7 @@ public:
     // What the error box should say after the settings were used, or an empty text: that the
     // damaged settings file was moved aside, else that `failure` (a last error, 0 for none) kept
     // the setting from being read (`messageId` 341) or stored (340).
-    static std::string SettingsReport(ui::UINT messageId, win32::DWORD failure, const std::string& path);
+    static startup::BoxText SettingsReport(ui::UINT messageId, win32::DWORD failure, const std::string& path);
     void DisableSkippedSteps(int failedState);
 
     // Whether `path` may be installed as the driver; on FALSE the reason's string id goes
@@ -71,9 +74,18 @@ private:
     void OnBrowse();
     void OnChange();
     void OnDriverPathChanged();
+    // UpdateControls that also hands out the whole refusal, for the line below its reason.
+    void UpdateControls(ui::UINT* reason, std::optional<startup::PathRefusal>& refusal);
+    // The check of CheckDriverFile, with what lies behind a refusal.
+    std::optional<startup::PathRefusal> CheckDriverPath(const std::string& path);
     // A check of the path edit's text that outlived the wait has answered.
     ui::LRESULT OnDriverPathChecked(ui::WPARAM wParam, ui::LPARAM lParam);
-    void ShowDriverPathVerdict(const std::optional<win32::UINT>& refusal);
+    void ShowDriverPathVerdict(const std::optional<startup::PathRefusal>& refusal);
+    // Replaces the error box's text; `text.full` becomes its tooltip and description.
+    void ShowInErrorBox(const startup::BoxText& text);
+    // Whatever set the error box's text (a report, a path check, the user typing), its tooltip
+    // and description follow: the full form of what the program showed, else the text itself.
+    void OnErrorBoxChanged();
 
     // What the scan met besides its records.
     struct ScanTally {
@@ -90,7 +102,7 @@ private:
     // FALSE when the first request fails, with the last error kept and the driver's own words
     // for the failure, if it has any, in `failureDetail`.
     win32::BOOL ScanBus(win32::HANDLE device, cfgsnap::ScanRecord& buffer, CSlotweaveDlg& sheet, CIndex& indexPage,
-                        std::string& failureDetail, ScanTally& tally);
+                        startup::BoxText& failureDetail, ScanTally& tally);
 
     ui::Button m_exit;
     ui::CheckBox m_stepOpenManager;
@@ -113,6 +125,11 @@ private:
     int m_endRequested = 0;
     // Why the install step's file dialog opens, shown in it; empty when opened by Browse.
     std::string m_refusalNote;
+    // What the install step's last refusal of a path had to add to its reason, for the report
+    // when the user cancels the file dialog.
+    startup::BoxText m_refusalCause;
+    // The error box's text as last set by the program, with its full form.
+    startup::BoxText m_boxText;
     // Checks run off the GUI thread, so that a file system that does not answer never holds it.
     startup::DriverPathChecker m_pathChecker{startup::StagedDriverFileRefusal};
 };

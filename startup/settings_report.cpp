@@ -17,6 +17,9 @@ namespace {
 // The longest text that reads back from the setting (256 bytes with its NUL).
 constexpr std::size_t kLongestStoredPath = 255;
 
+constexpr const char* kKeptAs = "Kept as ";
+constexpr const char* kLockedByOther = " is kept locked by another program";
+
 } // namespace
 
 win32::BOOL CPCIStartup::StoreDriverPath(const std::string& path)
@@ -32,21 +35,24 @@ win32::BOOL CPCIStartup::StoreDriverPath(const std::string& path)
     return driverPath.Store();
 }
 
-std::string CPCIStartup::SettingsReport(ui::UINT messageId, win32::DWORD failure, const std::string& path)
+BoxText CPCIStartup::SettingsReport(ui::UINT messageId, win32::DWORD failure, const std::string& path)
 {
+    // The box shows the settings file by its base name; the whole path is in the full text.
     if (const std::string movedTo = win32::RegTakeMovedAsideDatabase(); !movedTo.empty())
-        return ComposeReport(win32::ERROR_BADDB, kStringSettingsRenewed, movedTo);
+        return ComposeReport(win32::ERROR_BADDB, kStringSettingsRenewed,
+                             BoxText(kKeptAs + BaseName(movedTo), kKeptAs + movedTo));
     if (failure == 0 || (messageId == kStringPathNotRead && failure == win32::ERROR_FILE_NOT_FOUND))
         return {};
-    std::string detail;
+    const std::string file = win32::RegUserDatabaseFile();
+    BoxText detail;
     if (failure == win32::ERROR_FILENAME_EXCED_RANGE)
         detail = "The path has " + std::to_string(path.size()) + " bytes; at most " +
                  std::to_string(kLongestStoredPath) + " can be stored";
     else if (failure == win32::ERROR_MORE_DATA)
         detail = "The stored path is longer than " + std::to_string(kLongestStoredPath) + " bytes";
     else if (failure == win32::ERROR_BUSY)
-        detail = win32::RegUserDatabaseFile() + " is kept locked by another program";
+        detail = {BaseName(file) + kLockedByOther, file + kLockedByOther};
     else
-        detail = win32::RegUserDatabaseFile();
+        detail = {BaseName(file), file};
     return ComposeReport(failure, messageId, detail);
 }

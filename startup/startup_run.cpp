@@ -26,6 +26,7 @@
 #include "registry/registry_string.h"
 #include "startup/elevation_note.h"
 #include "startup/run_event_pump.h"
+#include "startup/start_failure.h"
 #include "startup/startup_ids.h"
 #include "ui/resources.h"
 
@@ -115,18 +116,6 @@ unsigned DriverFunctionCount(HANDLE device)
     return answered ? count : 0;
 }
 
-// A saved bus's refusal starts with the file's name. The error box never wraps its lines, so a
-// long path would push the reason out of sight: the reason goes on a line of its own.
-std::string ReasonBelowFileName(std::string detail, const char* file)
-{
-    if (file == nullptr || *file == '\0' || detail.rfind(file, 0) != 0)
-        return detail;
-    const std::size_t colon = detail.find(": ", std::strlen(file));
-    if (colon != std::string::npos)
-        detail.replace(colon, 2, ":\r\n");
-    return detail;
-}
-
 // Painting the sheet needs memory of its own (the window's backing store, glyph caches, the
 // pages' controls), and Qt only leaves a window black when it finds none. Room for this much is
 // asked for before the sheet opens, so that running short is told instead.
@@ -141,7 +130,7 @@ bool HasMemoryHeadroom(std::size_t bytes)
 } // namespace
 
 BOOL CPCIStartup::ScanBus(HANDLE device, cfgsnap::ScanRecord& buffer, CSlotweaveDlg& sheet, CIndex& indexPage,
-                          std::string& failureDetail, ScanTally& tally)
+                          BoxText& failureDetail, ScanTally& tally)
 {
     m_stepScan.SetCheck(ui::BST_CHECKED);
     m_progress.SetRange(0, 3);
@@ -151,7 +140,8 @@ BOOL CPCIStartup::ScanBus(HANDLE device, cfgsnap::ScanRecord& buffer, CSlotweave
     DWORD returned = 0;
     ClearDeviceSpecificBytes(buffer);
     if (!DeviceIoControl(device, cfgsnap::IOCTL_SCAN_FIRST, nullptr, 0, &buffer, sizeof buffer, &returned, nullptr)) {
-        failureDetail = ReasonBelowFileName(ScanFailureText(device), std::getenv("CFGSNAP_DUMP"));
+        const char* dump = std::getenv("CFGSNAP_DUMP");
+        failureDetail = SavedBusRefusal(ScanFailureText(device), dump != nullptr ? dump : "");
         return FALSE;
     }
 
@@ -191,9 +181,9 @@ ui::LRESULT CPCIStartup::OnRun(ui::WPARAM, ui::LPARAM)
     int failedState = 0;
     ui::UINT errorMessageId = 0;
     DWORD lastError = 0;
-    std::string errorDetail;
-    std::string scanFailure;
-    std::string settingsReport;
+    BoxText errorDetail;
+    BoxText scanFailure;
+    BoxText settingsReport;
     SC_HANDLE manager = nullptr;
     HANDLE device = INVALID_HANDLE_VALUE;
     cfgsnap::ScanRecord buffer{};
@@ -233,9 +223,10 @@ ui::LRESULT CPCIStartup::OnRun(ui::WPARAM, ui::LPARAM)
             // Read before anything else can replace it: why the default was taken, if it was.
             settingsReport = SettingsReport(kStringPathNotRead, GetLastError(), driverPath.m_value);
             if (!settingsReport.empty())
-                m_errorBox.SetWindowText(settingsReport);
+                ShowInErrorBox(settingsReport);
             if (!ValidateDriverPath(driverPath.m_value)) {
                 fail(kStringInstallFailed);
+                errorDetail = m_refusalCause;
             } else if (!InstallDriver(manager, kServiceName, driverPath.m_value.c_str())) {
                 fail(kStringInstallFailed);
                 errorDetail = driverPath.m_value;
@@ -245,13 +236,13 @@ ui::LRESULT CPCIStartup::OnRun(ui::WPARAM, ui::LPARAM)
                 const DWORD storeFailure = StoreDriverPath(driverPath.m_value) ? 0 : GetLastError();
                 // Why the stored path was not used explains more than that the default could
                 // not be stored either, so that stays when both failed.
-                if (const std::string report = SettingsReport(kStringPathNotStored, storeFailure, driverPath.m_value);
+                if (const BoxText report = SettingsReport(kStringPathNotStored, storeFailure, driverPath.m_value);
                     settingsReport.empty())
                     settingsReport = report;
                 // Filling the path edit empties the error box; what the settings had to say stays.
                 m_driverPath.SetWindowText(driverPath.m_value);
                 if (!settingsReport.empty())
-                    m_errorBox.SetWindowText(settingsReport);
+                    ShowInErrorBox(settingsReport);
             }
             break;
 
@@ -259,6 +250,7 @@ ui::LRESULT CPCIStartup::OnRun(ui::WPARAM, ui::LPARAM)
             m_stepStart.SetCheck(ui::BST_CHECKED);
             if (!StartDriver(manager, kServiceName)) {
                 fail(kStringStartFailed);
+                errorDetail = StartFailureCause(lastError);
             } else {
                 state = kOpenDevice;
                 resumeState = kStop;
@@ -308,12 +300,15 @@ ui::LRESULT CPCIStartup::OnRun(ui::WPARAM, ui::LPARAM)
                         std::string note =
                             browser::FormatText(ui::LoadString(kStringHeaderOnlyNote).value_or(std::string()),
                                                 tally.headerOnly, tally.functions);
+                        std::string full = note;
                         if (const auto elevation = platform::RunningServiceElevation(kServiceName)) {
                             if (const std::string why = ElevationNote(*elevation, platform::InstalledDriverImagePath());
-                                !why.empty())
-                                note += "\r\n" + why;
+                                !why.empty()) {
+                                note += "\r\n" + BreakLines(why);
+                                full += "\r\n" + why;
+                            }
                         }
-                        m_errorBox.SetWindowText(note);
+                        ShowInErrorBox({note, full});
                     }
                 }
             } catch (const std::bad_alloc&) {
@@ -393,6 +388,8 @@ ui::LRESULT CPCIStartup::OnRun(ui::WPARAM, ui::LPARAM)
         case kReport:
         default:
             ReportError(lastError, errorMessageId, errorDetail);
+            // A detail belongs to the report it was made for, never to a later failure's.
+            errorDetail = {};
             DisableSkippedSteps(failedState);
             state = resumeState;
             break;

@@ -3,6 +3,8 @@
 
 #include "ui/detail/control_widgets.h"
 
+#include <QScrollBar>
+
 namespace ui {
 
 bool Edit::canAttach(const QWidget& widget) const
@@ -31,6 +33,18 @@ void Edit::SetReadOnly(BOOL readOnly)
 BOOL Edit::IsMultiLine() const
 {
     return qobject_cast<const QPlainTextEdit*>(widget()) != nullptr ? TRUE : FALSE;
+}
+
+void Edit::ShowVerticalScrollBarWhenNeeded()
+{
+    if (auto* text = qobject_cast<QPlainTextEdit*>(widget()))
+        text->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+}
+
+BOOL Edit::IsVerticalScrollBarShown() const
+{
+    const auto* text = qobject_cast<const QPlainTextEdit*>(widget());
+    return text != nullptr && text->verticalScrollBar()->isVisible() ? TRUE : FALSE;
 }
 
 } // namespace ui

@@ -4,13 +4,16 @@
 
 #include "tests/startup/startup_fixture.h"
 
+#include "platform/win32_errors.h"
 #include "startup/driver_path_check_testing.h"
 
 #include <QLineEdit>
 #include <QTest>
+#include <QTimer>
 
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 using namespace startuptest;
 
@@ -181,6 +184,94 @@ TEST_F(DriverControls, AFileSystemThatDoesNotAnswerNeverHoldsTheDialog)
     EXPECT_EQ(afterwards, "");
     EXPECT_TRUE(changeAfterwards);
     EXPECT_EQ(stale, "No file of this name");
+}
+
+} // namespace
+
+namespace {
+
+// Typing along a dead mount leaves a hung check for each text typed; the valid build driver
+// typed after them is checked as ever.
+TEST_F(DriverControls, HungChecksHoldUpNoOtherPathsCheck)
+{
+    const std::string dead = (m_home.path() / "dead mount").string();
+    const std::string good = driverImage("test_no_record.sys");
+    std::string box;
+    bool change = false;
+    std::string late;
+    bool changeLate = true;
+    run({}, [&](CPCIStartup& dialog) {
+        startup::testing::ScopedCheckGate gate(dead);
+        for (int i = 0; i < 40; ++i)
+            dialog.GetDlgItem(1044)->SetWindowText(dead + "/driver" + std::to_string(i) + ".sys");
+        dialog.GetDlgItem(1044)->SetWindowText(good);
+        box = dialog.GetDlgItemText(1004);
+        change = changeEnabled(dialog);
+        // The mount answers late, the edit holding one of its paths again: that path's answer.
+        dialog.GetDlgItem(1044)->SetWindowText(dead + "/driver3.sys");
+        gate.open();
+        QTest::qWait(300);
+        late = dialog.GetDlgItemText(1004);
+        changeLate = changeEnabled(dialog);
+    });
+    EXPECT_EQ(box, "") << "the good driver was refused unchecked";
+    EXPECT_TRUE(change);
+    EXPECT_EQ(late, "No file of this name");
+    EXPECT_FALSE(changeLate);
+}
+
+// A disk that spins up while the run starts: its answer comes after the short wait, well
+// within the start's, and the remembered driver is installed with no file dialog.
+TEST_F(DriverControls, AtStartASlowCheckIsWaitedForWithTheWindowAlive)
+{
+    using Clock = std::chrono::steady_clock;
+    startup::testing::ScopedCheckGate gate(driverImage("test_one_record.sys"));
+    std::thread spinUp([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        gate.open();
+    });
+    // A timer of the dialog's thread, as the desktop's requests are: it fires only while the
+    // thread's events are taken.
+    QObject context;
+    QTimer probe;
+    probe.setInterval(10);
+    std::vector<Clock::time_point> fired;
+    QObject::connect(&probe, &QTimer::timeout, &context, [&] { fired.push_back(Clock::now()); });
+    Clock::time_point checkBegan;
+    const RunResult result = run([&](int ticked) {
+        if (ticked != 1034)
+            return;
+        checkBegan = Clock::now();
+        probe.start();
+    });
+    probe.stop();
+    spinUp.join();
+
+    EXPECT_EQ(result.fileDialogNotes, std::vector<std::string>()) << "the file dialog opened";
+    EXPECT_EQ(result.ticks, kAllSteps);
+    EXPECT_EQ(result.errorBox, "");
+    std::vector<Clock::time_point> during;
+    for (const Clock::time_point at : fired)
+        if (at > checkBegan + std::chrono::milliseconds(100) && at < checkBegan + std::chrono::milliseconds(1400))
+            during.push_back(at);
+    ASSERT_GT(during.size(), 10u) << "the dialog's events were not taken while the check was waited for";
+    for (std::size_t i = 1; i < during.size(); ++i)
+        EXPECT_LT(during[i] - during[i - 1], std::chrono::milliseconds(100));
+}
+
+// A check that never answers is waited for no longer than a driver start, and the file dialog
+// that follows, and the report after it is cancelled, say so.
+TEST_F(DriverControls, AtStartACheckThatNeverAnswersIsToldAsSuch)
+{
+    const std::string driver = driverImage("test_one_record.sys");
+    startup::testing::ScopedCheckGate gate(driver);
+    answerFileDialog(std::nullopt);
+    const RunResult result = run();
+    EXPECT_EQ(result.fileDialogNotes, std::vector<std::string>{"The file system did not answer in 10 s: " + driver});
+    EXPECT_EQ(result.errorBox,
+              report(105, win32::ERROR_FILE_NOT_FOUND, "test_one_record.sys: its file system was silent\r\nfor 10 s"));
+    EXPECT_EQ(result.errorBoxExplanation,
+              report(105, win32::ERROR_FILE_NOT_FOUND, driver + ": its file system was silent for 10 s"));
 }
 
 } // namespace

@@ -223,10 +223,11 @@ TEST_F(DriverHostRun, HeaderOnlyRecordsAreMarkedNotReadAndTheRunSaysWhy)
     ASSERT_EQ(lines.size(), 48u);
     EXPECT_EQ(lines.front(), "  0:  not read");
     EXPECT_EQ(lines.back(), "188:  not read");
-    EXPECT_EQ(result.errorBox, "Only the headers of 3 of 3 PCI functions could be read:\r\n"
-                               "their device-specific lines read \"not read\". Reading\r\n"
-                               "them needs administrator rights (run as root, or allow\r\n"
-                               "it through polkit); a bus saved by lspci -x holds none.");
+    EXPECT_EQ(result.errorBox, "Only the headers of 3 of 3 functions were read:\r\n"
+                               "their device-specific lines read \"not read\".\r\n"
+                               "Reading them needs administrator rights (run as\r\n"
+                               "root, or allow it through polkit); a bus saved by\r\n"
+                               "lspci -x holds none.");
     EXPECT_EQ(result.ticks, kAllSteps);
     expectCleanEnd(result);
 }

@@ -194,6 +194,9 @@ TEST_F(ElevatedHostInnerSide, RunsTheLiveBusAsTheUser)
     const std::string expect = expectSetting;
     const bool whole = expect == "whole";
 
+    // The installed folder is a test's temporary one here, longer than a real one: the note
+    // naming it may run past the box's edge.
+    m_expectReadableBox = false;
     rememberDriverPath(driver);
     std::vector<std::string> lines;
     const RunResult result = run({}, {}, [&](CSlotweaveDlg& sheet) {
@@ -226,7 +229,7 @@ TEST_F(ElevatedHostInnerSide, RunsTheLiveBusAsTheUser)
     ASSERT_EQ(lines.size(), 48u);
     EXPECT_EQ(lines.back().find("not read") != std::string::npos, !whole) << lines.back();
     const std::string note = "Only the headers of " + std::to_string(result.records.size()) + " of " +
-                             std::to_string(result.records.size()) + " PCI functions could be read:";
+                             std::to_string(result.records.size()) + " functions were read:";
     if (whole) {
         EXPECT_EQ(result.errorBox, "");
     } else {
@@ -236,9 +239,11 @@ TEST_F(ElevatedHostInnerSide, RunsTheLiveBusAsTheUser)
         const std::string notInstalled =
             "Full access needs the installed driver:\r\n" + std::string(installedFolder) + "/CFGSNAP.sys";
         const std::string said = "The elevation command said: elevate_as_root: not allowed: Operation not permitted";
-        EXPECT_EQ(result.errorBox.find(notInstalled) != std::string::npos, expect == "not-installed")
-            << result.errorBox;
-        EXPECT_EQ(result.errorBox.find(said) != std::string::npos, expect == "refused") << result.errorBox;
+        // In full in the box's description; the box itself breaks a long line to fit.
+        EXPECT_EQ(result.errorBoxExplanation.find(notInstalled) != std::string::npos, expect == "not-installed")
+            << result.errorBoxExplanation;
+        EXPECT_EQ(result.errorBoxExplanation.find(said) != std::string::npos, expect == "refused")
+            << result.errorBoxExplanation;
     }
     // The header is the function's own, as the user may read it too.
     std::error_code error;

@@ -43,8 +43,8 @@ TEST_F(LargeSavedBus, SaysTheFileHoldsMoreThanOneRunShowsAndHowMany)
     const RunResult result = run();
 
     EXPECT_EQ(result.errorBox, report(352, win32::ERROR_MORE_DATA,
-                                      "The saved bus holds 65539 PCI functions, more than one\r\n"
-                                      "run shows: the first 65536 are shown."));
+                                      "The saved bus holds 65539 PCI functions, more than\r\n"
+                                      "one run shows: the first 65536 are shown."));
     EXPECT_EQ(result.ticks, kAllSteps);
     EXPECT_TRUE(result.sheetShown);
     EXPECT_EQ(result.records.size(), 65536u);

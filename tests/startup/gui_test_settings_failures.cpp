@@ -51,6 +51,13 @@ private:
 class SettingsFailure : public StartupRunTest {
 protected:
     std::string databaseFile() const { return win32::RegUserDatabaseFile(); }
+    // The box names the settings file by its base name; its description has the whole path.
+    std::string databaseName() const { return std::filesystem::path(databaseFile()).filename().string(); }
+    startup::BoxText lockedDetail() const
+    {
+        return {databaseName() + " is kept locked by another program",
+                databaseFile() + " is kept locked by another program"};
+    }
 
     static void type(CPCIStartup& dialog, const std::string& text)
     {
@@ -91,16 +98,15 @@ TEST_F(SettingsFailure, ChangeIntoALockedDatabaseSaysSo)
 {
     rememberDriverPath(driverImage("test_one_record.sys"));
     const std::string typed = driverImage("test_no_record.sys");
-    std::string box;
+    startup::BoxText box;
     run({}, [&](CPCIStartup& dialog) {
         const LockedDatabase lock(databaseFile());
         ASSERT_TRUE(lock.locked());
         type(dialog, typed);
         clickChange(dialog);
-        box = dialog.GetDlgItemText(1004);
+        box = {dialog.GetDlgItemText(1004), dialog.GetDlgItem(1004)->GetExplanation()};
     });
-    EXPECT_EQ(box, CPCIStartup::ComposeReport(win32::ERROR_BUSY, kNotStored,
-                                              databaseFile() + " is kept locked by another program"));
+    EXPECT_EQ(box, CPCIStartup::ComposeReport(win32::ERROR_BUSY, kNotStored, lockedDetail()));
     EXPECT_EQ(rememberedDriverPath(), driverImage("test_one_record.sys"));
 }
 
@@ -122,7 +128,7 @@ TEST_F(SettingsFailure, ChangeIntoAReadOnlyFolderSaysWhy)
         GTEST_SKIP() << "no way to make a folder read-only here";
     const std::string first = "The driver path could not be stored\r\n";
     ASSERT_EQ(box.rfind(first, 0), 0u) << box;
-    EXPECT_NE(box.find(databaseFile()), std::string::npos) << box;
+    EXPECT_NE(box.find("\r\n" + databaseName()), std::string::npos) << box;
     EXPECT_EQ(rememberedDriverPath(), driverImage("test_one_record.sys"));
 }
 
@@ -150,7 +156,7 @@ TEST_F(SettingsFailure, ChangeOnAFullDiskSaysSo)
 {
     rememberDriverPath(driverImage("test_one_record.sys"));
     const std::string typed = driverImage("test_no_record.sys");
-    std::string box;
+    startup::BoxText box;
     run({}, [&](CPCIStartup& dialog) {
         type(dialog, typed);
         rlimit before{};
@@ -161,9 +167,10 @@ TEST_F(SettingsFailure, ChangeOnAFullDiskSaysSo)
         clickChange(dialog);
         setrlimit(RLIMIT_FSIZE, &before);
         std::signal(SIGXFSZ, previous);
-        box = dialog.GetDlgItemText(1004);
+        box = {dialog.GetDlgItemText(1004), dialog.GetDlgItem(1004)->GetExplanation()};
     });
-    EXPECT_EQ(box, CPCIStartup::ComposeReport(win32::ERROR_DISK_FULL, kNotStored, databaseFile()));
+    EXPECT_EQ(box, CPCIStartup::ComposeReport(win32::ERROR_DISK_FULL, kNotStored,
+                                              startup::BoxText(databaseName(), databaseFile())));
     EXPECT_EQ(rememberedDriverPath(), driverImage("test_one_record.sys"));
 }
 
@@ -193,7 +200,11 @@ TEST_F(SettingsAtStart, ADamagedDatabaseIsMovedAsideAndTheUserTold)
             moved.push_back(entry.path());
     ASSERT_EQ(moved.size(), 1u);
     EXPECT_EQ(regtest::ReadFile(moved[0]), garbage) << "the user keeps the old file";
-    EXPECT_EQ(result.errorBox, CPCIStartup::ComposeReport(win32::ERROR_BADDB, kRenewed, moved[0].string()));
+    const startup::BoxText report = CPCIStartup::ComposeReport(
+        win32::ERROR_BADDB, kRenewed,
+        startup::BoxText("Kept as " + moved[0].filename().string(), "Kept as " + moved[0].string()));
+    EXPECT_EQ(result.errorBox, report.shown);
+    EXPECT_EQ(result.errorBoxExplanation, report.full);
     EXPECT_EQ(result.ticks, kAllSteps);
     EXPECT_EQ(rememberedDriverPath(), "CFGSNAP.sys") << "the new database holds what the run stored";
 }
@@ -207,8 +218,9 @@ TEST_F(SettingsAtStart, ALockedDatabaseGivesTheDefaultAndTheUserTold)
         ASSERT_TRUE(lock.locked());
         result = runWithTheDefaultDriver();
     }
-    EXPECT_EQ(result.errorBox, CPCIStartup::ComposeReport(win32::ERROR_BUSY, kNotRead,
-                                                          databaseFile() + " is kept locked by another program"));
+    const startup::BoxText report = CPCIStartup::ComposeReport(win32::ERROR_BUSY, kNotRead, lockedDetail());
+    EXPECT_EQ(result.errorBox, report.shown);
+    EXPECT_EQ(result.errorBoxExplanation, report.full);
     EXPECT_EQ(result.pathEdit, "CFGSNAP.sys");
     EXPECT_EQ(result.ticks, kAllSteps);
     EXPECT_EQ(rememberedDriverPath(), "/somewhere/else/CFGSNAP.sys") << "nothing was written over it";

@@ -122,8 +122,7 @@ TEST_F(StartupRun, CancelledFileDialogReportsFileNotFoundOnTwoLines)
     const RunResult result = run();
 
     EXPECT_EQ(result.fileDialogInitialNames.size(), 1u);
-    EXPECT_EQ(result.fileDialogErrorBoxes,
-              std::vector<std::string>{"No file of this name\r\n" + (m_home.path() / "missing.sys").string()})
+    EXPECT_EQ(result.fileDialogErrorBoxes, std::vector<std::string>{"No file of this name\r\nmissing.sys"})
         << "the user learns why the file dialog opens";
     EXPECT_EQ(result.fileDialogNotes,
               std::vector<std::string>{"No file of this name: " + (m_home.path() / "missing.sys").string()});
@@ -149,7 +148,7 @@ TEST_F(StartupRun, UnacceptableChoiceReopensTheDialogUntilAGoodFile)
 
     ASSERT_EQ(result.fileDialogInitialNames.size(), 2u);
     EXPECT_EQ(result.fileDialogInitialNames[1], textFile) << "the dialog reopens on the last choice";
-    EXPECT_EQ(result.fileDialogErrorBoxes[1], "File is not an executable file\r\n" + textFile);
+    EXPECT_EQ(result.fileDialogErrorBoxes[1], "File is not an executable file\r\nnotes.sys");
     EXPECT_EQ(result.fileDialogNotes[1], "File is not an executable file: " + textFile);
     EXPECT_EQ(result.ticks, kAllSteps);
     EXPECT_EQ(result.errorBox, "");

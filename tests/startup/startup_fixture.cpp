@@ -14,6 +14,8 @@
 #include <QEvent>
 #include <QFileDialog>
 #include <QLabel>
+#include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QThreadPool>
 #include <QTimer>
 
@@ -94,6 +96,43 @@ std::string StartupRunTest::driverImage(const std::string& name)
 std::string StartupRunTest::dataFile(const std::string& name)
 {
     return std::string(SLOTWEAVE_SOURCE_DIR) + "/tests/data/" + name;
+}
+
+ErrorBoxView ViewErrorBox(CPCIStartup& dialog)
+{
+    ErrorBoxView view;
+    auto* box = qobject_cast<QPlainTextEdit*>(dialog.GetDlgItem(1004)->widget());
+    if (box == nullptr) {
+        ADD_FAILURE() << "the error box is no multi-line edit";
+        return view;
+    }
+    // The scroll bar comes and goes as the text is laid out.
+    QApplication::processEvents();
+    const int margin = static_cast<int>(box->document()->documentMargin());
+    const QFontMetrics metrics(box->font());
+    const int width = box->viewport()->width() - 2 * margin;
+    const QStringList lines = box->toPlainText().split(QLatin1Char('\n'));
+    for (const QString& line : lines) {
+        // A blank at the end (the system text's last line break) shows nothing.
+        QString shown = line;
+        while (shown.endsWith(QLatin1Char(' ')))
+            shown.chop(1);
+        if (metrics.horizontalAdvance(shown) > width)
+            view.cutLines.push_back(line.toStdString());
+    }
+    view.text = box->toPlainText().toStdString();
+    view.lines = box->toPlainText().isEmpty() ? 0 : static_cast<int>(lines.size());
+    view.visibleLines = (box->viewport()->height() - 2 * margin) / metrics.lineSpacing();
+    view.scrollBar = box->verticalScrollBar()->isVisible();
+    return view;
+}
+
+void ExpectReadable(const ErrorBoxView& view)
+{
+    EXPECT_EQ(view.cutLines, std::vector<std::string>()) << "lines run past the error box's edge:\n" << view.text;
+    EXPECT_EQ(view.scrollBar, view.lines > view.visibleLines)
+        << view.lines << " lines, " << view.visibleLines << " visible:\n"
+        << view.text;
 }
 
 std::string text(unsigned id)
@@ -211,6 +250,8 @@ RunResult StartupRunTest::run(std::function<void(int)> whenTicked, std::function
             return;
         over = true;
         result.errorBox = dialog.GetDlgItemText(1004);
+        result.errorBoxExplanation = dialog.GetDlgItem(1004)->GetExplanation();
+        result.errorBoxView = ViewErrorBox(dialog);
         result.statusLine = dialog.GetDlgItemText(1041);
         result.pathEdit = dialog.GetDlgItemText(1044);
         result.changeEnabled = dialog.GetDlgItem(1045)->IsWindowEnabled() != 0;
@@ -231,6 +272,9 @@ RunResult StartupRunTest::run(std::function<void(int)> whenTicked, std::function
     testing::internal::CaptureStdout();
     result.dialogResult = dialog.DoModal();
     result.standardOutput = testing::internal::GetCapturedStdout();
+    // Whatever the run ended with can be read in the box as it is.
+    if (m_expectReadableBox)
+        ExpectReadable(result.errorBoxView);
     poll.stop();
     answerer.stop();
     EXPECT_TRUE(over || result.endedByItself) << "the run did not end";

@@ -20,11 +20,27 @@
 
 namespace startuptest {
 
+// How the error box shows its text now: the lines that run past its right edge, and whether
+// it shows a vertical scroll bar, which it must exactly when its lines do not all fit.
+struct ErrorBoxView {
+    std::string text;
+    std::vector<std::string> cutLines;
+    int lines = 0;
+    int visibleLines = 0;
+    bool scrollBar = false;
+};
+ErrorBoxView ViewErrorBox(CPCIStartup& dialog);
+// Fails the test unless every line of the box is whole and its scroll bar is shown exactly when
+// the text is taller than the box.
+void ExpectReadable(const ErrorBoxView& view);
+
 // What a run left behind, read once the status line says it is over.
 struct RunResult {
     std::vector<int> ticks; // step boxes in the order they were ticked
     std::set<int> greyed;   // step boxes disabled at the end
     std::string errorBox;
+    std::string errorBoxExplanation; // its tooltip and accessible description: the full text
+    ErrorBoxView errorBoxView;
     std::string statusLine;
     std::string pathEdit;
     bool changeEnabled = false;
@@ -77,6 +93,8 @@ protected:
     static std::string systemText(win32::DWORD code);
 
     testsupport::TempDir m_home;
+    // Whether run() fails a test whose error box is not readable at the end of the run.
+    bool m_expectReadableBox = true;
 
 private:
     testsupport::ScopedEnv m_configHome;

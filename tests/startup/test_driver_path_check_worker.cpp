@@ -14,6 +14,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -56,9 +57,9 @@ DriverPathChecker::Check FakeCheck(const std::shared_ptr<Stage>& stage, CheckSta
             progress = reached;
             std::unique_lock lock(stage->mutex);
             stage->changed.wait(lock, [&] { return stage->open; });
-            return std::optional<win32::UINT>();
+            return std::optional<startup::PathRefusal>();
         }
-        return std::optional<win32::UINT>(startup::kNotAnExecutable);
+        return std::optional<startup::PathRefusal>(startup::kNotAnExecutable);
     };
 }
 
@@ -108,20 +109,26 @@ INSTANTIATE_TEST_SUITE_P(Stages, StuckCheck,
                                                      startup::kDriveNotValid}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(DriverPathChecker, ChecksThatHangPileUpOnlySoFar)
+// Typing on a dead mount leaves one hung check per text typed; none of them holds up the check
+// of a path elsewhere, and a text typed again is not checked a second time.
+TEST(DriverPathChecker, AHangingCheckHoldsUpNoOtherPath)
 {
+    constexpr int kHung = 40;
     const auto stage = std::make_shared<Stage>();
     {
         DriverPathChecker checker(FakeCheck(stage, CheckStage::Opening));
-        for (int i = 0; i < DriverPathChecker::kMaxRunning; ++i)
+        for (int i = 0; i < kHung; ++i)
             EXPECT_TRUE(checker.check("/stuck/" + std::to_string(i)).late);
-        ASSERT_TRUE(stage->waitFor([&] { return stage->calls == DriverPathChecker::kMaxRunning; }));
-        const startup::CheckAnswer refused = checker.check("/opt/driver.sys");
-        EXPECT_TRUE(refused.late);
-        EXPECT_EQ(refused.refusal, startup::kNoFileOfThisName);
+        ASSERT_TRUE(stage->waitFor([&] { return stage->calls == kHung; }));
+        EXPECT_TRUE(checker.check("/stuck/0").late);
+        EXPECT_EQ(checker.running(), kHung) << "a path whose check still runs is not checked again";
+
+        const startup::CheckAnswer answered = checker.check("/opt/driver.sys");
+        EXPECT_FALSE(answered.late);
+        EXPECT_EQ(answered.refusal, startup::kNotAnExecutable) << "the real answer, not a refusal unchecked";
+        EXPECT_EQ(stage->calls, kHung + 1);
         // The checker goes while its checks still hang: it does not wait for them.
     }
-    EXPECT_EQ(stage->calls, DriverPathChecker::kMaxRunning) << "no check was started beyond the limit";
     stage->release();
     // Each running check holds a copy of the check, and with it the stage; all have ended once
     // this is the only holder left.
@@ -129,6 +136,54 @@ TEST(DriverPathChecker, ChecksThatHangPileUpOnlySoFar)
     while (stage.use_count() > 1 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_EQ(stage.use_count(), 1) << "the abandoned checks ended once their file system answered";
+}
+
+// A disk spinning up: its answer comes after the short wait but within the patient one, which
+// looks up often enough to keep a window alive meanwhile.
+TEST(DriverPathChecker, APatientWaitGetsTheSlowAnswerAndLooksUpMeanwhile)
+{
+    const auto stage = std::make_shared<Stage>();
+    DriverPathChecker checker(FakeCheck(stage, CheckStage::Opening));
+    const auto slowness = DriverPathChecker::kPatience + std::chrono::milliseconds(300);
+    std::thread spinUp([&] {
+        std::this_thread::sleep_for(slowness);
+        stage->release();
+    });
+    using Clock = std::chrono::steady_clock;
+    std::vector<Clock::time_point> lookedUp;
+    const Clock::time_point began = Clock::now();
+    const startup::CheckAnswer answer = checker.check("/stuck/driver.sys", std::chrono::seconds(10), [&] {
+        lookedUp.push_back(Clock::now());
+        return true;
+    });
+    const Clock::duration took = Clock::now() - began;
+    spinUp.join();
+
+    EXPECT_FALSE(answer.late);
+    EXPECT_EQ(answer.refusal, std::nullopt) << "the file was acceptable all along";
+    EXPECT_GE(took, slowness);
+    EXPECT_LT(took, std::chrono::seconds(5));
+    ASSERT_FALSE(lookedUp.empty());
+    Clock::time_point previous = began;
+    for (const Clock::time_point at : lookedUp) {
+        EXPECT_LT(at - previous, std::chrono::milliseconds(50));
+        previous = at;
+    }
+}
+
+TEST(DriverPathChecker, APatientWaitThatRunsOutIsLate)
+{
+    const auto stage = std::make_shared<Stage>();
+    DriverPathChecker checker(FakeCheck(stage, CheckStage::Classifying));
+    int lookedUp = 0;
+    const startup::CheckAnswer answer = checker.check("/stuck/driver.sys", std::chrono::milliseconds(200), [&] {
+        ++lookedUp;
+        return true;
+    });
+    EXPECT_TRUE(answer.late);
+    EXPECT_EQ(answer.refusal, startup::kDriveNotValid);
+    EXPECT_GE(lookedUp, 5);
+    stage->release();
 }
 
 TEST(DriverPathChecker, TheRealCheckReportsItsStages)
