@@ -213,6 +213,35 @@ TEST(IndexPage, GotoFromEveryKindOfNode)
     });
 }
 
+TEST(IndexPage, TheFocusEnteringTheTreeSelectsNothingAndTheFirstArrowKeySelects)
+{
+    IndexSheet fixture({makeRecord(0x8086, 0x1229), makeRecord(0xBEEF, 0x0001)});
+    fixture.run([&] {
+        ui::TreeView& tree = fixture.tree();
+        ui::Window& button = fixture.gotoButton();
+        QWidget* view = tree.widget();
+        QApplication::setActiveWindow(fixture.sheet().widget());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(fixture.sheet().widget()));
+        // The sheet opens with the focus in the tree, the page's first control.
+        ASSERT_TRUE(view->hasFocus());
+        EXPECT_EQ(tree.GetSelectedItem(), nullptr);
+        EXPECT_EQ(button.IsWindowEnabled(), ui::TRUE);
+
+        // Leaving and coming back with the keyboard selects nothing either.
+        QTest::keyClick(view, Qt::Key_Tab);
+        ASSERT_FALSE(view->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        ASSERT_TRUE(view->hasFocus());
+        EXPECT_EQ(tree.GetSelectedItem(), nullptr);
+        EXPECT_EQ(button.IsWindowEnabled(), ui::TRUE);
+
+        // The first arrow key selects the first vendor, whose node goes nowhere.
+        QTest::keyClick(view, Qt::Key_Down);
+        EXPECT_EQ(tree.GetSelectedItem(), tree.GetRootItem());
+        EXPECT_EQ(button.IsWindowEnabled(), ui::FALSE);
+    });
+}
+
 TEST(IndexPage, AScreenReaderReadsTheTreeAndTheTabs)
 {
     IndexSheet fixture({makeRecord(0x8086, 0x1229, 0, 0x27)});
