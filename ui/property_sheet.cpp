@@ -156,12 +156,36 @@ void PropertySheet::showPage(int index)
             delete container.data();
             return;
         }
+        keepButtonsLastInTabOrder();
     }
     QWidget* window = page->widget();
     if (window == nullptr)
         return;
     m_tabs->showPageContainer(window->parentWidget());
     window->show();
+}
+
+void PropertySheet::keepButtonsLastInTabOrder()
+{
+    // Qt's Tab order is the order of creation, and a page's controls are made when the page is
+    // first shown, after the sheet's buttons. The buttons move behind the newest page, so that
+    // Tab goes from the strip through the page shown to the buttons, and Shift+Tab from a
+    // page's first control back to the strip (pages out of view are skipped).
+    QWidget* window = widget();
+    if (window == nullptr)
+        return;
+    QWidget* last = window->previousInFocusChain();
+    while (last != window && last->focusPolicy() == Qt::NoFocus)
+        last = last->previousInFocusChain();
+    for (const int id : {IDOK, IDCANCEL, ID_APPLY_NOW}) {
+        Window* item = GetDlgItem(id);
+        QWidget* button = item != nullptr ? item->widget() : nullptr;
+        if (button == nullptr)
+            continue;
+        if (last != window && last != button)
+            QWidget::setTabOrder(last, button);
+        last = button;
+    }
 }
 
 void PropertySheet::turnPage(int step)

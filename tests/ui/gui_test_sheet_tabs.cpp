@@ -64,6 +64,50 @@ TEST(SheetFocus, TheSheetOpensWithTheFocusOnTheStartPagesFirstControl)
     }
 }
 
+// Where Tab (or Shift+Tab) takes the focus from each widget in turn, `steps` times.
+std::vector<QWidget*> tabWalk(bool forward, int steps)
+{
+    std::vector<QWidget*> visited;
+    for (int i = 0; i < steps; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), forward ? Qt::Key_Tab : Qt::Key_Backtab);
+        visited.push_back(QApplication::focusWidget());
+    }
+    return visited;
+}
+
+TEST(SheetFocus, TabGoesFromTheStripThroughThePageToTheButtonsOnEveryPage)
+{
+    Sheet fixture(3);
+    testing_ui::runModal(fixture.sheet, [&] {
+        QWidget* window = fixture.sheet.widget();
+        QApplication::setActiveWindow(window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        QWidget* strip = fixture.sheet.tabs()->tabBar();
+        QWidget* close = fixture.sheet.GetDlgItem(ui::IDOK)->widget();
+        QWidget* cancel = fixture.sheet.GetDlgItem(ui::IDCANCEL)->widget();
+        // Apply starts disabled and so takes no focus.
+        ASSERT_EQ(QApplication::focusWidget(), fixture.control(0, 400));
+        EXPECT_EQ(tabWalk(true, 5),
+                  (std::vector<QWidget*>{fixture.control(0, 401), close, cancel, strip, fixture.control(0, 400)}));
+        // Shift+Tab from the page's first control goes back to the strip.
+        EXPECT_EQ(tabWalk(false, 5),
+                  (std::vector<QWidget*>{strip, cancel, close, fixture.control(0, 401), fixture.control(0, 400)}));
+
+        // A page shown later, whose controls are made after the sheet's buttons, stands between
+        // the strip and the buttons all the same.
+        strip->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(strip, Qt::Key_Right);
+        ASSERT_TRUE(fixture.pages[1]->hasWindow());
+        EXPECT_EQ(tabWalk(true, 4),
+                  (std::vector<QWidget*>{fixture.control(1, 400), fixture.control(1, 401), close, cancel}));
+        QTest::keyClick(strip, Qt::Key_Right);
+        strip->setFocus(Qt::TabFocusReason);
+        EXPECT_EQ(tabWalk(false, 2), (std::vector<QWidget*>{cancel, close}));
+        EXPECT_EQ(tabWalk(false, 3), (std::vector<QWidget*>{fixture.control(2, 401), fixture.control(2, 400), strip}));
+        fixture.sheet.EndDialog(ui::IDOK);
+    });
+}
+
 TEST(SheetKeys, PageKeysTurnPagesRoundTheEndsWhereverTheFocusIs)
 {
     struct Case {
