@@ -161,6 +161,14 @@ void PropertySheet::showPage(int index)
     QWidget* window = page->widget();
     if (window == nullptr)
         return;
+    // The focus in a page that goes out of view moves to the strip, however the page was
+    // changed (a key, a click, the program), as in a property sheet: a screen reader then reads
+    // the tab of the page now shown. It moves before the page is hidden, which would otherwise
+    // hand it on to the next control in the Tab order first.
+    QWidget* leaving = m_tabs->shownPageContainer();
+    QWidget* focus = m_tabs->window()->focusWidget();
+    if (leaving != nullptr && leaving != window->parentWidget() && focus != nullptr && leaving->isAncestorOf(focus))
+        m_tabs->tabBar()->setFocus(Qt::OtherFocusReason);
     m_tabs->showPageContainer(window->parentWidget());
     window->show();
 }
@@ -193,15 +201,10 @@ void PropertySheet::turnPage(int step)
     const int count = m_tabs ? m_tabs->count() : 0;
     if (count == 0)
         return;
-    // The focus leaves a page that goes out of view for the tabs, as on a sheet's own keys.
-    QWidget* focus = m_tabs->window()->focusWidget();
-    const PropertyPage* leaving = GetActivePage();
-    const bool focusInLeaving = focus != nullptr && leaving != nullptr && leaving->widget() != nullptr &&
-                                leaving->widget()->isAncestorOf(focus);
+    // Focus in the page that goes out of view moves to the strip with the page (showPage); a
+    // sheet of one page shows the same page again, and the focus stays where it was.
     SetActivePage(((GetActiveIndex() + step) % count + count) % count);
-    // A sheet of one page shows the same page again, and the focus stays where it was.
-    const bool left = GetActivePage() != leaving;
-    if ((left && focusInLeaving) || m_tabs->window()->focusWidget() == nullptr)
+    if (m_tabs->window()->focusWidget() == nullptr)
         m_tabs->tabBar()->setFocus(Qt::TabFocusReason);
 }
 

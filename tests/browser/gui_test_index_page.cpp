@@ -10,6 +10,7 @@
 #include "tests/browser/dialog_runner.h"
 #include "tests/browser/test_device_fields_records.h"
 
+#include "ui/detail/announce.h"
 #include "ui/property_sheet.h"
 #include "ui/tree_view.h"
 
@@ -268,6 +269,36 @@ TEST(IndexPage, AScreenReaderReadsTheTreeAndTheTabs)
             if (tabs->child(i)->role() == QAccessible::PageTab)
                 tabNames << tabs->child(i)->text(QAccessible::Name);
         EXPECT_EQ(tabNames, (QStringList{QStringLiteral("Index"), QStringLiteral("page")}));
+    });
+}
+
+TEST(IndexPage, GotoHandsTheFocusToTheTabsAndAScreenReaderIsToldOfTheChosenTab)
+{
+    IndexSheet fixture({makeRecord(0x8086, 0x1229), makeRecord(0xBEEF, 0x0001)});
+    fixture.run([&] {
+        QApplication::setActiveWindow(fixture.sheet().widget());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(fixture.sheet().widget()));
+        ui::TreeView& tree = fixture.tree();
+        // The first vendor's device node, after its two identifier lines.
+        const ui::HTREEITEM device =
+            tree.GetNextSiblingItem(tree.GetNextSiblingItem(tree.GetChildItem(tree.GetRootItem())));
+        ASSERT_NE(device, nullptr);
+        tree.SelectItem(device);
+        std::vector<std::pair<QObject*, int>> focusEvents;
+        const ui::detail::AnnouncementWatcher before =
+            ui::detail::watchAnnouncements([&](const QAccessibleEvent& event) {
+                if (event.type() == QAccessible::Focus)
+                    focusEvents.emplace_back(event.object(), event.child());
+            });
+        // Enter in the tree presses the default button, Goto.
+        QTest::keyClick(tree.widget(), Qt::Key_Return);
+        QWidget* strip = fixture.sheet().tabs()->tabBar();
+        EXPECT_EQ(fixture.sheet().GetActiveIndex(), 1);
+        EXPECT_EQ(QApplication::focusWidget(), strip);
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return !focusEvents.empty() && focusEvents.back() == std::pair<QObject*, int>(strip, 1); }, 1000));
+        ui::detail::watchAnnouncements(before);
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(strip)->text(QAccessible::Name), QStringLiteral("page"));
     });
 }
 

@@ -5,15 +5,18 @@
 
 #include "modal_runner.h"
 
+#include "ui/detail/announce.h"
 #include "ui/property_sheet.h"
 
 #include <QAccessible>
 #include <QApplication>
+#include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -104,6 +107,113 @@ TEST(SheetFocus, TabGoesFromTheStripThroughThePageToTheButtonsOnEveryPage)
         strip->setFocus(Qt::TabFocusReason);
         EXPECT_EQ(tabWalk(false, 2), (std::vector<QWidget*>{cancel, close}));
         EXPECT_EQ(tabWalk(false, 3), (std::vector<QWidget*>{fixture.control(2, 401), fixture.control(2, 400), strip}));
+        fixture.sheet.EndDialog(ui::IDOK);
+    });
+}
+
+// The focus events told to assistive technology while it lives, as (object, child) pairs.
+class FocusAnnouncements {
+public:
+    FocusAnnouncements()
+    {
+        m_before = ui::detail::watchAnnouncements([this](const QAccessibleEvent& event) {
+            if (event.type() == QAccessible::Focus)
+                m_events.emplace_back(event.object(), event.child());
+        });
+    }
+    ~FocusAnnouncements() { ui::detail::watchAnnouncements(std::move(m_before)); }
+    void clear() { m_events.clear(); }
+    // Waits a little for the told events, which may follow on the event loop.
+    [[nodiscard]] bool waitForLast(QObject* object, int child) const
+    {
+        return QTest::qWaitFor([&] { return !m_events.empty() && m_events.back() == Event(object, child); }, 1000);
+    }
+    [[nodiscard]] std::size_t count() const { return m_events.size(); }
+
+private:
+    using Event = std::pair<QObject*, int>;
+    std::vector<Event> m_events;
+    ui::detail::AnnouncementWatcher m_before;
+};
+
+TEST(SheetAccessibility, EveryWayOfChoosingAPageTellsOfItsTabAsFocusedAndNamesTheStripAfterIt)
+{
+    struct Case {
+        const char* what;
+        int from;
+        std::function<void(Sheet& fixture)> act;
+        int to;
+    };
+    const auto key = [](Qt::Key pressed, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        return [=](Sheet&) { QTest::keyClick(QApplication::focusWidget(), pressed, modifiers); };
+    };
+    const Case cases[] = {
+        {"Ctrl+Tab", 0, key(Qt::Key_Tab, Qt::ControlModifier), 1},
+        {"Ctrl+Shift+Tab", 1, key(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier), 0},
+        {"Ctrl+PgDn", 1, key(Qt::Key_PageDown, Qt::ControlModifier), 2},
+        {"Ctrl+PgUp", 0, key(Qt::Key_PageUp, Qt::ControlModifier), 2},
+        // As Goto does: a button on the page has the program show another page.
+        {"the program", 0, [](Sheet& fixture) { fixture.sheet.SetActivePage(2); }, 2},
+        {"a click on a tab", 0,
+         [](Sheet& fixture) {
+             ui::detail::SheetTabBar* strip = fixture.sheet.tabs()->tabBar();
+             QTest::mouseClick(strip, Qt::LeftButton, Qt::NoModifier, strip->tabRect(1).center());
+         },
+         1},
+        {"Shift+Tab into the strip", 1, key(Qt::Key_Backtab), 1},
+        {"an arrow on the strip", 1,
+         [](Sheet& fixture) {
+             fixture.sheet.tabs()->tabBar()->setFocus(Qt::TabFocusReason);
+             QTest::keyClick(fixture.sheet.tabs()->tabBar(), Qt::Key_Left);
+         },
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Sheet fixture(3, {"&Index"}, static_cast<unsigned>(c.from));
+        testing_ui::runModal(fixture.sheet, [&] {
+            QWidget* window = fixture.sheet.widget();
+            QApplication::setActiveWindow(window);
+            ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+            ui::detail::SheetTabBar* strip = fixture.sheet.tabs()->tabBar();
+            // The focus starts in the page shown, on its first control.
+            ASSERT_EQ(QApplication::focusWidget(), fixture.control(c.from, 400));
+            FocusAnnouncements told;
+            c.act(fixture);
+            EXPECT_EQ(fixture.sheet.GetActiveIndex(), c.to);
+            EXPECT_EQ(QApplication::focusWidget(), strip);
+            EXPECT_TRUE(told.waitForLast(strip, c.to)) << told.count() << " focus events";
+
+            QAccessibleInterface* list = QAccessible::queryAccessibleInterface(strip);
+            ASSERT_NE(list, nullptr);
+            EXPECT_EQ(list->text(QAccessible::Name), list->child(c.to)->text(QAccessible::Name));
+            ASSERT_NE(list->focusChild(), nullptr);
+            EXPECT_EQ(list->indexOfChild(list->focusChild()), c.to);
+            EXPECT_TRUE(list->child(c.to)->state().focused);
+            fixture.sheet.EndDialog(ui::IDOK);
+        });
+    }
+}
+
+TEST(SheetAccessibility, AChoiceMadeWhileTheFocusIsOutsideThePagesLeavesTheFocusAndTellsOfNone)
+{
+    Sheet fixture(3, {"&Index"});
+    testing_ui::runModal(fixture.sheet, [&] {
+        QWidget* window = fixture.sheet.widget();
+        QApplication::setActiveWindow(window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        QWidget* close = fixture.sheet.GetDlgItem(ui::IDOK)->widget();
+        close->setFocus(Qt::TabFocusReason);
+        FocusAnnouncements told;
+        ui::detail::SheetTabBar* strip = fixture.sheet.tabs()->tabBar();
+        QTest::mouseClick(strip, Qt::LeftButton, Qt::NoModifier, strip->tabRect(2).center());
+        QTest::qWait(20);
+        EXPECT_EQ(fixture.sheet.GetActiveIndex(), 2);
+        EXPECT_EQ(QApplication::focusWidget(), close);
+        EXPECT_EQ(told.count(), 0U);
+        // The strip is named after the chosen tab, without its mnemonic marker.
+        ASSERT_TRUE(fixture.sheet.SetActivePage(0));
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(strip)->text(QAccessible::Name), QStringLiteral("Index"));
         fixture.sheet.EndDialog(ui::IDOK);
     });
 }

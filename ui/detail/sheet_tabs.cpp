@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "ui/detail/sheet_tabs.h"
 
+#include "ui/detail/announce.h"
 #include "ui/detail/sheet_tabs_accessible.h"
 
 #include <QAccessible>
@@ -11,6 +12,7 @@
 #include <QStyle>
 #include <QStyleOptionTab>
 #include <QStylePainter>
+#include <QTimer>
 #include <QToolButton>
 
 #include <algorithm>
@@ -209,16 +211,22 @@ void SheetTabBar::setCurrentIndex(int index)
 
 void SheetTabBar::announceCurrent()
 {
-    if (!QAccessible::isActive() || m_current < 0)
+    if (m_current < 0)
         return;
-    if (hasFocus()) {
-        QAccessibleEvent focus(this, QAccessible::Focus);
-        focus.setChild(m_current);
-        QAccessible::updateAccessibility(&focus);
-    }
+    if (hasFocus())
+        announceFocusedTab();
     QAccessibleEvent selection(this, QAccessible::Selection);
     selection.setChild(m_current);
-    QAccessible::updateAccessibility(&selection);
+    announce(selection);
+}
+
+void SheetTabBar::announceFocusedTab()
+{
+    if (m_current < 0 || !hasFocus())
+        return;
+    QAccessibleEvent focus(this, QAccessible::Focus);
+    focus.setChild(m_current);
+    announce(focus);
 }
 
 QRect SheetTabBar::tabRect(int index) const
@@ -402,6 +410,9 @@ void SheetTabBar::changeEvent(QEvent* event)
 void SheetTabBar::focusInEvent(QFocusEvent*)
 {
     update();
+    // Qt tells of the strip's focus after this handler; the chosen page's tab is told of after
+    // that, so that a screen reader, as with a tab bar, reads the page the user is on.
+    QTimer::singleShot(0, this, [this] { announceFocusedTab(); });
 }
 
 void SheetTabBar::focusOutEvent(QFocusEvent*)

@@ -10,6 +10,8 @@
 // What a tab bar offers is kept: mnemonics in the texts ("&Index", Alt+I chooses the tab),
 // Left and Right on the focused strip choose the neighbouring tab, a click chooses a tab, and
 // assistive technology sees a page tab list with one named tab per page and the selected one.
+// As with a tab bar, the strip is named after the chosen tab, and the chosen tab is told of as
+// having the focus whenever the strip takes the focus or, while it has it, another tab is chosen.
 //
 // The page area under the strip holds page containers, each made when its page is first shown.
 
@@ -92,6 +94,8 @@ private:
     void grabMnemonic(int index);
     void releaseMnemonic(int index);
     void announceCurrent();
+    // Tells assistive technology that the chosen tab has the focus, while the strip has it.
+    void announceFocusedTab();
 
     void appendText(const QString& text);
     // Tab `index`'s text, whatever the row holds meanwhile.
@@ -130,6 +134,7 @@ public:
     [[nodiscard]] QWidget* makePageContainer();
     // Shows `container` and hides the one shown before.
     void showPageContainer(QWidget* container);
+    [[nodiscard]] QWidget* shownPageContainer() const { return m_shown.data(); }
 
     [[nodiscard]] QSize sizeHint() const override;
 
