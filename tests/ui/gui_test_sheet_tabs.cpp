@@ -361,6 +361,45 @@ TEST(SheetTabs, ManyTabsStayInOneRowThatItsArrowsScroll)
     });
 }
 
+TEST(SheetTabs, RightToLeftTheStripIsMirrored)
+{
+    QApplication::setLayoutDirection(Qt::RightToLeft);
+    Sheet fixture(400);
+    testing_ui::runModal(fixture.sheet, [&] {
+        ui::detail::SheetTabBar* strip = fixture.sheet.tabs()->tabBar();
+        ASSERT_TRUE(strip->isRightToLeft());
+        // The row starts at the right: each tab stands to the left of the one before.
+        EXPECT_EQ(strip->tabRect(0).right(), strip->width() - 1);
+        EXPECT_EQ(strip->tabRect(1).right(), strip->tabRect(0).left() - 1);
+        QTest::mouseClick(strip, Qt::LeftButton, Qt::NoModifier, strip->tabRect(2).center());
+        EXPECT_EQ(fixture.sheet.GetActiveIndex(), 2);
+        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(strip);
+        EXPECT_EQ(list->child(0)->rect(),
+                  QRect(strip->mapToGlobal(strip->tabRect(0).topLeft()), strip->tabRect(0).size()));
+        EXPECT_EQ(list->childAt(list->child(1)->rect().center().x(), list->child(1)->rect().center().y()),
+                  list->child(1));
+
+        // The arrows stand at the left end; the one towards the later tabs points left.
+        QToolButton* towardsStart = strip->leftArrow();
+        QToolButton* towardsEnd = strip->rightArrow();
+        ASSERT_TRUE(towardsEnd->isVisible());
+        EXPECT_EQ(towardsEnd->x(), 0);
+        EXPECT_EQ(towardsStart->x(), towardsEnd->geometry().right() + 1);
+        EXPECT_EQ(towardsEnd->arrowType(), Qt::LeftArrow);
+        EXPECT_EQ(towardsStart->arrowType(), Qt::RightArrow);
+        // The tabs are cut where the arrows begin.
+        int lastShown = 0;
+        while (strip->isTabInView(lastShown + 1))
+            ++lastShown;
+        EXPECT_GE(strip->tabRect(lastShown).left(), towardsStart->geometry().right() + 1);
+        QTest::mouseClick(towardsEnd, Qt::LeftButton);
+        EXPECT_TRUE(strip->isTabInView(lastShown + 1));
+        EXPECT_GE(strip->tabRect(lastShown + 1).left(), towardsStart->geometry().right() + 1);
+        fixture.sheet.EndDialog(ui::IDOK);
+    });
+    QApplication::setLayoutDirection(Qt::LeftToRight);
+}
+
 TEST(SheetTabs, APageAddedOrRemovedWhileTheSheetIsUpTakesItsTabAlong)
 {
     Sheet fixture(4);
