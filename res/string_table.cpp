@@ -70,6 +70,10 @@ constexpr StringEntry kStrings[] = {
     {355, "The elevation command said: %s"},
     {358, "The saved bus holds %u PCI functions, more than one\r\n"
           "run shows: the first %u are shown."},
+    // The browser's copy commands.
+    {380, "&Copy"},
+    {381, "Copy &all lines"},
+    {382, "Copy &page"},
 };
 
 std::map<unsigned, std::optional<std::string>>& overrides()
