@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "browser/data_display.h"
 
+#include "browser/copy_commands.h"
+#include "browser/copy_text.h"
 #include "browser/data_display_colour.h"
 #include "browser/dump_line.h"
 
@@ -9,6 +11,7 @@
 
 #include <QAccessible>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -24,6 +27,9 @@ ui::COLORREF offsetColourOn(ui::COLORREF window)
     }
     return lastColour;
 }
+
+constexpr unsigned kStringCopy = 380;
+constexpr unsigned kStringCopyAllLines = 381;
 
 // Item data above the 32 bits of a value: the line's bytes were not read.
 constexpr ui::DWORD_PTR kNotRead = ui::DWORD_PTR{1} << 32;
@@ -131,4 +137,31 @@ std::string CDataDisplay::GetItemExplanation(int index) const
     if (!m_explainer || index < 0 || index >= GetCount())
         return {};
     return m_explainer(index);
+}
+
+std::vector<std::string> CDataDisplay::GetLineTexts() const
+{
+    std::vector<std::string> lines;
+    const int count = GetCount();
+    lines.reserve(static_cast<std::size_t>(std::max(count, 0)));
+    for (int index = 0; index < count; ++index)
+        lines.push_back(GetItemAccessibleText(index));
+    return lines;
+}
+
+void CDataDisplay::attached()
+{
+    ui::ListBox::attached();
+    browser::AddCopyCommands(
+        *widget(), {
+                       {kStringCopy, QKeySequence::Copy,
+                        [this]() -> std::optional<std::string> {
+                            const int line = GetCaretIndex();
+                            if (line < 0 || line >= GetCount())
+                                return std::nullopt;
+                            return GetItemAccessibleText(line);
+                        }},
+                       {kStringCopyAllLines, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C),
+                        [this]() -> std::optional<std::string> { return browser::CopiedLines(GetLineTexts()); }},
+                   });
 }

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 class CDataDisplay : public ui::ListBox {
 public:
@@ -34,6 +35,14 @@ public:
     // asked for; lines have none until it is set.
     void SetLineExplainer(std::function<std::string(int index)> explainer) { m_explainer = std::move(explainer); }
     [[nodiscard]] std::string GetItemExplanation(int index) const override;
+
+    // Every line's text as drawn, in order.
+    [[nodiscard]] std::vector<std::string> GetLineTexts() const;
+
+protected:
+    // Ctrl+C copies the line with the focus rectangle as it is drawn; Ctrl+Shift+C copies every
+    // line. The list's context menu offers both.
+    void attached() override;
 
 private:
     // Tells assistive technology that every line reads differently now.

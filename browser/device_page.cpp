@@ -105,6 +105,7 @@ ui::BOOL PCIData::OnInitDialog()
     applySelectedFormat();
     ShowFields();
     explainFields();
+    addCopyPage();
     return ui::TRUE;
 }
 

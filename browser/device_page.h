@@ -57,6 +57,9 @@ private:
     [[nodiscard]] CNumericEdit* numericField(int controlId);
     // Gives every field and dump line its explanation of the record (device_page_explain.cpp).
     void explainFields();
+    // The page's context menu copies the page as text (device_page_copy.cpp).
+    void addCopyPage();
+    [[nodiscard]] std::string pageText();
 
     CNumericEdit m_functionNumber;
     CNumericEdit m_deviceNumber;

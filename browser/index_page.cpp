@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "browser/index_page.h"
 
+#include "browser/copy_commands.h"
+#include "browser/copy_text.h"
 #include "browser/device_fields.h"
 #include "browser/device_page.h"
 #include "browser/index_tree.h"
@@ -44,6 +46,16 @@ private:
     ui::TreeView& m_tree;
 };
 
+// The selected node and everything below it, as text; nothing while no node is selected.
+std::optional<std::string> selectedBranchText(ui::TreeView& tree)
+{
+    const ui::HTREEITEM selected = tree.GetSelectedItem();
+    if (selected == nullptr)
+        return std::nullopt;
+    const TreeViewModel model(tree);
+    return browser::CopiedBranch(model, TreeViewModel::item(selected));
+}
+
 } // namespace
 
 const ui::RuntimeClass CIndex::runtimeClass{"CIndex", &ui::PropertyPage::runtimeClass};
@@ -85,6 +97,9 @@ ui::BOOL CIndex::OnInitDialog()
             AddDevice(vendor, device, i);
     }
     explainTreeSoon();
+    // Ctrl+C in the tree copies the selected node with everything below it.
+    browser::AddCopyCommands(*m_tree.widget(),
+                             {{0, QKeySequence::Copy, [this] { return selectedBranchText(m_tree); }}});
     return ui::TRUE;
 }
 

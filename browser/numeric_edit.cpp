@@ -6,6 +6,12 @@
 #include <optional>
 #include <string>
 
+void CNumericEdit::attached()
+{
+    ui::Edit::attached();
+    widget()->setLayoutDirection(Qt::LeftToRight);
+}
+
 void CNumericEdit::SetValue(std::uint32_t value, const char* format)
 {
     const std::optional<std::string> text = browser::FormatValue(value, format);

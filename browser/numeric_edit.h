@@ -18,4 +18,9 @@ public:
     // 32-bit argument and without a length limit. A format that does not take exactly one
     // integer leaves the field as it is rather than reading an argument that is not there.
     void SetValue(std::uint32_t value, const char* format);
+
+protected:
+    // A number reads left to right in a right-to-left sheet too, from the field's left edge,
+    // whatever text the field holds (an empty field would otherwise follow the keyboard).
+    void attached() override;
 };

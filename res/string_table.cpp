@@ -73,6 +73,10 @@ constexpr StringEntry kStrings[] = {
           "one run shows: the first %u are shown."},
     // A driver path whose check never answered at start.
     {360, "The file system did not answer in 10 s"},
+    // The browser's copy commands.
+    {380, "&Copy"},
+    {381, "Copy &all lines"},
+    {382, "Copy &page"},
 };
 
 std::map<unsigned, std::optional<std::string>>& overrides()

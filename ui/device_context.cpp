@@ -142,6 +142,9 @@ BOOL DeviceContext::TextOut(int x, int y, std::string_view text)
                             toQColor(m_state.bkColour));
     m_painter->save();
     m_painter->setPen(toQColor(m_state.textColour));
+    // TextOut reads left to right, in a right-to-left window too: what is drawn with it (a
+    // dump's offsets and bytes) is not turned round by the window's direction.
+    m_painter->setLayoutDirection(Qt::LeftToRight);
     m_painter->drawText(QPoint(x, y + metrics.ascent()), shown);
     m_painter->restore();
     return TRUE;

@@ -85,7 +85,7 @@ public:
     // Width and height of `text` (UTF-8) in the current font.
     [[nodiscard]] Size GetTextExtent(std::string_view text) const;
     // Draws `text` with its character cell's top left corner at (x, y); in OPAQUE mode over the
-    // background colour.
+    // background colour. The text reads left to right whatever the window's direction.
     BOOL TextOut(int x, int y, std::string_view text);
     // The dotted focus rectangle just inside `rect`. It inverts what it covers, so drawing it
     // twice removes it.

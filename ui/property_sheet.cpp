@@ -156,12 +156,44 @@ void PropertySheet::showPage(int index)
             delete container.data();
             return;
         }
+        keepButtonsLastInTabOrder();
     }
     QWidget* window = page->widget();
     if (window == nullptr)
         return;
+    // The focus in a page that goes out of view moves to the strip, however the page was
+    // changed (a key, a click, the program), as in a property sheet: a screen reader then reads
+    // the tab of the page now shown. It moves before the page is hidden, which would otherwise
+    // hand it on to the next control in the Tab order first.
+    QWidget* leaving = m_tabs->shownPageContainer();
+    QWidget* focus = m_tabs->window()->focusWidget();
+    if (leaving != nullptr && leaving != window->parentWidget() && focus != nullptr && leaving->isAncestorOf(focus))
+        m_tabs->tabBar()->setFocus(Qt::OtherFocusReason);
     m_tabs->showPageContainer(window->parentWidget());
     window->show();
+}
+
+void PropertySheet::keepButtonsLastInTabOrder()
+{
+    // Qt's Tab order is the order of creation, and a page's controls are made when the page is
+    // first shown, after the sheet's buttons. The buttons move behind the newest page, so that
+    // Tab goes from the strip through the page shown to the buttons, and Shift+Tab from a
+    // page's first control back to the strip (pages out of view are skipped).
+    QWidget* window = widget();
+    if (window == nullptr)
+        return;
+    QWidget* last = window->previousInFocusChain();
+    while (last != window && last->focusPolicy() == Qt::NoFocus)
+        last = last->previousInFocusChain();
+    for (const int id : {IDOK, IDCANCEL, ID_APPLY_NOW}) {
+        Window* item = GetDlgItem(id);
+        QWidget* button = item != nullptr ? item->widget() : nullptr;
+        if (button == nullptr)
+            continue;
+        if (last != window && last != button)
+            QWidget::setTabOrder(last, button);
+        last = button;
+    }
 }
 
 void PropertySheet::turnPage(int step)
@@ -169,15 +201,10 @@ void PropertySheet::turnPage(int step)
     const int count = m_tabs ? m_tabs->count() : 0;
     if (count == 0)
         return;
-    // The focus leaves a page that goes out of view for the tabs, as on a sheet's own keys.
-    QWidget* focus = m_tabs->window()->focusWidget();
-    const PropertyPage* leaving = GetActivePage();
-    const bool focusInLeaving = focus != nullptr && leaving != nullptr && leaving->widget() != nullptr &&
-                                leaving->widget()->isAncestorOf(focus);
+    // Focus in the page that goes out of view moves to the strip with the page (showPage); a
+    // sheet of one page shows the same page again, and the focus stays where it was.
     SetActivePage(((GetActiveIndex() + step) % count + count) % count);
-    // A sheet of one page shows the same page again, and the focus stays where it was.
-    const bool left = GetActivePage() != leaving;
-    if ((left && focusInLeaving) || m_tabs->window()->focusWidget() == nullptr)
+    if (m_tabs->window()->focusWidget() == nullptr)
         m_tabs->tabBar()->setFocus(Qt::TabFocusReason);
 }
 

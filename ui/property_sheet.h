@@ -69,6 +69,7 @@ private:
     // Closes the gaps that pages leaving during the close left, renumbering the rest.
     void compactPages() const;
     void showPage(int index);
+    void keepButtonsLastInTabOrder();
     void turnPage(int step);
     [[nodiscard]] std::string caption() const;
 

@@ -166,6 +166,60 @@ TEST(CDataDisplay, DrawsEveryLineInEachFormat)
     });
 }
 
+// The program's layout direction, right to left while it lives (as -reverse makes it).
+struct RightToLeft {
+    RightToLeft() { QApplication::setLayoutDirection(Qt::RightToLeft); }
+    ~RightToLeft() { QApplication::setLayoutDirection(Qt::LeftToRight); }
+};
+
+// A painter begun on a widget on screen draws text in the widget's direction; one begun on the
+// recording device would not, so it is given the widget's direction, as on screen.
+Drawing renderInItsDirection(ui::Window& list)
+{
+    QWidget* widget = list.widget();
+    RecordingPaintDevice device(widget->size());
+    {
+        QPainter painter(&device);
+        painter.setLayoutDirection(widget->layoutDirection());
+        widget->render(&painter);
+    }
+    Drawing drawing{device.texts, device.fills, device.outlines, {}};
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(widget))
+        drawing.viewport = area->viewport()->pos();
+    return drawing;
+}
+
+TEST(CDataDisplay, LinesReadLeftToRightInARightToLeftWindow)
+{
+    const RightToLeft direction;
+    DumpDialog dialog;
+    browser_test::runWhileUp(dialog, [&] {
+        ASSERT_TRUE(dialog.dump.widget()->isRightToLeft());
+        dialog.dump.AddValue(valueOf({0x41, 0x42, 0x43, 0x44}));
+        dialog.dump.AddValue(valueOf({0x01, 0xff, 0x00, 0x00}));
+        const int offsetWidth = QFontMetrics(dialog.dump.widget()->font()).horizontalAdvance(QStringLiteral("000:  "));
+        const struct {
+            int format;
+            const char* first;
+        } cases[] = {{0, "44  43  42  41"}, {6, "44  43  42  41  |DCBA|"}, {4, "17475 16961"}};
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << "format " << c.format);
+            dialog.dump.SetFormat(c.format);
+            const Drawing drawing = renderInItsDirection(dialog.dump);
+            // Each line is drawn as two texts, offset then data, each read from the left as in a
+            // left-to-right window; turned round, they would be cut into runs drawn right to left.
+            const std::vector<Line> lines = linesOf(drawing);
+            ASSERT_EQ(drawing.texts.size(), 4u);
+            ASSERT_EQ(lines.size(), 2u);
+            ASSERT_TRUE(lines[0].data);
+            EXPECT_EQ(lines[0].offset->text, QStringLiteral("  0:  "));
+            EXPECT_EQ(lines[0].data->text.toStdString(), c.first);
+            EXPECT_EQ(lines[1].offset->text, QStringLiteral("  4:  "));
+            EXPECT_EQ(lines[0].data->position.x(), drawing.viewport.x() + offsetWidth);
+        }
+    });
+}
+
 // A line whose bytes the driver did not read says so in every format, in grey, and to assistive
 // technology; it never reads as zeros.
 TEST(CDataDisplay, LinesThatWereNotReadSaySoInEveryFormat)

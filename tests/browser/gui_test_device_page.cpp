@@ -356,6 +356,34 @@ TEST(DevicePage, TabReachesEveryFieldInTemplateOrderAndEachIsNamed)
     });
 }
 
+TEST(DevicePage, NumericFieldsReadLeftToRightInARightToLeftSheet)
+{
+    QApplication::setLayoutDirection(Qt::RightToLeft);
+    ui::PropertySheet sheet("Slotweave");
+    PCIData* page = newPage("page", makeRecord(0x8086, 0x1229));
+    sheet.AddPage(page);
+    runWhileUp(sheet, [&] {
+        ASSERT_TRUE(page->widget()->isRightToLeft());
+        // The vendor ID, a base address and the bus number: their texts start at the field's left
+        // edge and run to the right, also with no text at all.
+        for (const int id : {1001, 1013, 1035}) {
+            SCOPED_TRACE(id);
+            auto* field = qobject_cast<QLineEdit*>(page->GetDlgItem(id)->widget());
+            ASSERT_NE(field, nullptr);
+            ASSERT_FALSE(field->text().isEmpty());
+            for (const QString& text : {field->text(), QString()}) {
+                field->setText(text);
+                field->setCursorPosition(0);
+                const int start = field->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+                EXPECT_LT(start, field->width() / 2);
+                field->setCursorPosition(static_cast<int>(text.size()));
+                EXPECT_GE(field->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x(), start);
+            }
+        }
+    });
+    QApplication::setLayoutDirection(Qt::LeftToRight);
+}
+
 TEST(DevicePage, EveryPageIsReleasedOnceWhetherItWasOpenedOrNot)
 {
     struct Case {

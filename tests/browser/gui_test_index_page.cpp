@@ -10,6 +10,7 @@
 #include "tests/browser/dialog_runner.h"
 #include "tests/browser/test_device_fields_records.h"
 
+#include "ui/detail/announce.h"
 #include "ui/property_sheet.h"
 #include "ui/tree_view.h"
 
@@ -213,6 +214,35 @@ TEST(IndexPage, GotoFromEveryKindOfNode)
     });
 }
 
+TEST(IndexPage, TheFocusEnteringTheTreeSelectsNothingAndTheFirstArrowKeySelects)
+{
+    IndexSheet fixture({makeRecord(0x8086, 0x1229), makeRecord(0xBEEF, 0x0001)});
+    fixture.run([&] {
+        ui::TreeView& tree = fixture.tree();
+        ui::Window& button = fixture.gotoButton();
+        QWidget* view = tree.widget();
+        QApplication::setActiveWindow(fixture.sheet().widget());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(fixture.sheet().widget()));
+        // The sheet opens with the focus in the tree, the page's first control.
+        ASSERT_TRUE(view->hasFocus());
+        EXPECT_EQ(tree.GetSelectedItem(), nullptr);
+        EXPECT_EQ(button.IsWindowEnabled(), ui::TRUE);
+
+        // Leaving and coming back with the keyboard selects nothing either.
+        QTest::keyClick(view, Qt::Key_Tab);
+        ASSERT_FALSE(view->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        ASSERT_TRUE(view->hasFocus());
+        EXPECT_EQ(tree.GetSelectedItem(), nullptr);
+        EXPECT_EQ(button.IsWindowEnabled(), ui::TRUE);
+
+        // The first arrow key selects the first vendor, whose node goes nowhere.
+        QTest::keyClick(view, Qt::Key_Down);
+        EXPECT_EQ(tree.GetSelectedItem(), tree.GetRootItem());
+        EXPECT_EQ(button.IsWindowEnabled(), ui::FALSE);
+    });
+}
+
 TEST(IndexPage, AScreenReaderReadsTheTreeAndTheTabs)
 {
     IndexSheet fixture({makeRecord(0x8086, 0x1229, 0, 0x27)});
@@ -239,6 +269,36 @@ TEST(IndexPage, AScreenReaderReadsTheTreeAndTheTabs)
             if (tabs->child(i)->role() == QAccessible::PageTab)
                 tabNames << tabs->child(i)->text(QAccessible::Name);
         EXPECT_EQ(tabNames, (QStringList{QStringLiteral("Index"), QStringLiteral("page")}));
+    });
+}
+
+TEST(IndexPage, GotoHandsTheFocusToTheTabsAndAScreenReaderIsToldOfTheChosenTab)
+{
+    IndexSheet fixture({makeRecord(0x8086, 0x1229), makeRecord(0xBEEF, 0x0001)});
+    fixture.run([&] {
+        QApplication::setActiveWindow(fixture.sheet().widget());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(fixture.sheet().widget()));
+        ui::TreeView& tree = fixture.tree();
+        // The first vendor's device node, after its two identifier lines.
+        const ui::HTREEITEM device =
+            tree.GetNextSiblingItem(tree.GetNextSiblingItem(tree.GetChildItem(tree.GetRootItem())));
+        ASSERT_NE(device, nullptr);
+        tree.SelectItem(device);
+        std::vector<std::pair<QObject*, int>> focusEvents;
+        const ui::detail::AnnouncementWatcher before =
+            ui::detail::watchAnnouncements([&](const QAccessibleEvent& event) {
+                if (event.type() == QAccessible::Focus)
+                    focusEvents.emplace_back(event.object(), event.child());
+            });
+        // Enter in the tree presses the default button, Goto.
+        QTest::keyClick(tree.widget(), Qt::Key_Return);
+        QWidget* strip = fixture.sheet().tabs()->tabBar();
+        EXPECT_EQ(fixture.sheet().GetActiveIndex(), 1);
+        EXPECT_EQ(QApplication::focusWidget(), strip);
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return !focusEvents.empty() && focusEvents.back() == std::pair<QObject*, int>(strip, 1); }, 1000));
+        ui::detail::watchAnnouncements(before);
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(strip)->text(QAccessible::Name), QStringLiteral("page"));
     });
 }
 

@@ -127,4 +127,27 @@ TEST(PageRadix, EveryWayOfChoosingARadixClearsTheOtherAndRedisplays)
     }
 }
 
+TEST(PageRadix, TabEntersTheRadixGroupAtTheCheckedButton)
+{
+    ui::PropertySheet sheet("Slotweave");
+    auto* page = new PCIData("page");
+    page->m_record = makeRecord(0x8086, 0x1229);
+    sheet.AddPage(page);
+    runWhileUp(sheet, [&] {
+        QApplication::setActiveWindow(sheet.widget());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(sheet.widget()));
+        QTest::mouseClick(page->GetDlgItem(kDecimal)->widget(), Qt::LeftButton);
+        ASSERT_EQ(checkOf(*page, kDecimal), ui::BST_CHECKED);
+        // The dump list comes before the group in the Tab order, the vendor name after it.
+        QWidget* dump = page->GetDlgItem(1026)->widget();
+        dump->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(dump, Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), page->GetDlgItem(kDecimal)->widget());
+        QWidget* vendorName = page->GetDlgItem(1033)->widget();
+        vendorName->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(vendorName, Qt::Key_Backtab);
+        EXPECT_EQ(QApplication::focusWidget(), page->GetDlgItem(kDecimal)->widget());
+    });
+}
+
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "browser/index_tree.h"
 
+#include "browser/copy_text.h"
 #include "browser/device_fields.h"
 
 #include "tests/browser/test_device_fields_records.h"
@@ -216,6 +217,34 @@ TEST(IndexTree, GotoFromEveryKindOfNode)
     };
     for (const Case& c : cases)
         EXPECT_EQ(browser::GotoTarget(tree, c.selected), c.page) << c.what;
+}
+
+TEST(IndexTree, ACopiedNodeBringsEveryNodeBelowItIndentedByItsDepth)
+{
+    MemoryTree tree;
+    build(tree, {makeRecord(0x8086, 0x1229, 0, 0x27), makeRecord(0xBEEF, 0x0001)});
+    ASSERT_EQ(tree.top().size(), 2u);
+    const MemoryTree::Node& intel = *tree.top()[0];
+    ASSERT_EQ(intel.children.size(), 3u);
+    const MemoryTree::Node& nic = *intel.children[2];
+    const struct {
+        const char* what;
+        IndexTreeModel::Item node;
+        const char* text;
+    } cases[] = {
+        {"vendor", &intel,
+         "Intel\n  0x8086\n  Intel Corporation\n  Fast Ethernet LAN Controller\n"
+         "    Bus:Device:Function 0:7:1\n    Device ID 0x1229\n    Chip: 82557\n"},
+        {"device", &nic,
+         "Fast Ethernet LAN Controller\n  Bus:Device:Function 0:7:1\n  Device ID 0x1229\n  Chip: 82557\n"},
+        {"detail line", nic.children[0], "Bus:Device:Function 0:7:1\n"},
+        // An empty line stays a line: the full name of a vendor the table does not list.
+        {"unknown vendor", tree.top()[1],
+         "Unknown\n  0xbeef\n  \n  0001\n    Bus:Device:Function 0:0:0\n    Device ID 0x0001\n"},
+        {"nothing", nullptr, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(browser::CopiedBranch(tree, c.node), c.text) << c.what;
 }
 
 } // namespace

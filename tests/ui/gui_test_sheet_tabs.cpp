@@ -5,15 +5,18 @@
 
 #include "modal_runner.h"
 
+#include "ui/detail/announce.h"
 #include "ui/property_sheet.h"
 
 #include <QAccessible>
 #include <QApplication>
+#include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -62,6 +65,157 @@ TEST(SheetFocus, TheSheetOpensWithTheFocusOnTheStartPagesFirstControl)
             fixture.sheet.EndDialog(ui::IDOK);
         });
     }
+}
+
+// Where Tab (or Shift+Tab) takes the focus from each widget in turn, `steps` times.
+std::vector<QWidget*> tabWalk(bool forward, int steps)
+{
+    std::vector<QWidget*> visited;
+    for (int i = 0; i < steps; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), forward ? Qt::Key_Tab : Qt::Key_Backtab);
+        visited.push_back(QApplication::focusWidget());
+    }
+    return visited;
+}
+
+TEST(SheetFocus, TabGoesFromTheStripThroughThePageToTheButtonsOnEveryPage)
+{
+    Sheet fixture(3);
+    testing_ui::runModal(fixture.sheet, [&] {
+        QWidget* window = fixture.sheet.widget();
+        QApplication::setActiveWindow(window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        QWidget* strip = fixture.sheet.tabs()->tabBar();
+        QWidget* close = fixture.sheet.GetDlgItem(ui::IDOK)->widget();
+        QWidget* cancel = fixture.sheet.GetDlgItem(ui::IDCANCEL)->widget();
+        // Apply starts disabled and so takes no focus.
+        ASSERT_EQ(QApplication::focusWidget(), fixture.control(0, 400));
+        EXPECT_EQ(tabWalk(true, 5),
+                  (std::vector<QWidget*>{fixture.control(0, 401), close, cancel, strip, fixture.control(0, 400)}));
+        // Shift+Tab from the page's first control goes back to the strip.
+        EXPECT_EQ(tabWalk(false, 5),
+                  (std::vector<QWidget*>{strip, cancel, close, fixture.control(0, 401), fixture.control(0, 400)}));
+
+        // A page shown later, whose controls are made after the sheet's buttons, stands between
+        // the strip and the buttons all the same.
+        strip->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(strip, Qt::Key_Right);
+        ASSERT_TRUE(fixture.pages[1]->hasWindow());
+        EXPECT_EQ(tabWalk(true, 4),
+                  (std::vector<QWidget*>{fixture.control(1, 400), fixture.control(1, 401), close, cancel}));
+        QTest::keyClick(strip, Qt::Key_Right);
+        strip->setFocus(Qt::TabFocusReason);
+        EXPECT_EQ(tabWalk(false, 2), (std::vector<QWidget*>{cancel, close}));
+        EXPECT_EQ(tabWalk(false, 3), (std::vector<QWidget*>{fixture.control(2, 401), fixture.control(2, 400), strip}));
+        fixture.sheet.EndDialog(ui::IDOK);
+    });
+}
+
+// The focus events told to assistive technology while it lives, as (object, child) pairs.
+class FocusAnnouncements {
+public:
+    FocusAnnouncements()
+    {
+        m_before = ui::detail::watchAnnouncements([this](const QAccessibleEvent& event) {
+            if (event.type() == QAccessible::Focus)
+                m_events.emplace_back(event.object(), event.child());
+        });
+    }
+    ~FocusAnnouncements() { ui::detail::watchAnnouncements(std::move(m_before)); }
+    void clear() { m_events.clear(); }
+    // Waits a little for the told events, which may follow on the event loop.
+    [[nodiscard]] bool waitForLast(QObject* object, int child) const
+    {
+        return QTest::qWaitFor([&] { return !m_events.empty() && m_events.back() == Event(object, child); }, 1000);
+    }
+    [[nodiscard]] std::size_t count() const { return m_events.size(); }
+
+private:
+    using Event = std::pair<QObject*, int>;
+    std::vector<Event> m_events;
+    ui::detail::AnnouncementWatcher m_before;
+};
+
+TEST(SheetAccessibility, EveryWayOfChoosingAPageTellsOfItsTabAsFocusedAndNamesTheStripAfterIt)
+{
+    struct Case {
+        const char* what;
+        int from;
+        std::function<void(Sheet& fixture)> act;
+        int to;
+    };
+    const auto key = [](Qt::Key pressed, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        return [=](Sheet&) { QTest::keyClick(QApplication::focusWidget(), pressed, modifiers); };
+    };
+    const Case cases[] = {
+        {"Ctrl+Tab", 0, key(Qt::Key_Tab, Qt::ControlModifier), 1},
+        {"Ctrl+Shift+Tab", 1, key(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier), 0},
+        {"Ctrl+PgDn", 1, key(Qt::Key_PageDown, Qt::ControlModifier), 2},
+        {"Ctrl+PgUp", 0, key(Qt::Key_PageUp, Qt::ControlModifier), 2},
+        // As Goto does: a button on the page has the program show another page.
+        {"the program", 0, [](Sheet& fixture) { fixture.sheet.SetActivePage(2); }, 2},
+        {"a click on a tab", 0,
+         [](Sheet& fixture) {
+             ui::detail::SheetTabBar* strip = fixture.sheet.tabs()->tabBar();
+             QTest::mouseClick(strip, Qt::LeftButton, Qt::NoModifier, strip->tabRect(1).center());
+         },
+         1},
+        {"Shift+Tab into the strip", 1, key(Qt::Key_Backtab), 1},
+        {"an arrow on the strip", 1,
+         [](Sheet& fixture) {
+             fixture.sheet.tabs()->tabBar()->setFocus(Qt::TabFocusReason);
+             QTest::keyClick(fixture.sheet.tabs()->tabBar(), Qt::Key_Left);
+         },
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Sheet fixture(3, {"&Index"}, static_cast<unsigned>(c.from));
+        testing_ui::runModal(fixture.sheet, [&] {
+            QWidget* window = fixture.sheet.widget();
+            QApplication::setActiveWindow(window);
+            ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+            ui::detail::SheetTabBar* strip = fixture.sheet.tabs()->tabBar();
+            // The focus starts in the page shown, on its first control.
+            ASSERT_EQ(QApplication::focusWidget(), fixture.control(c.from, 400));
+            FocusAnnouncements told;
+            c.act(fixture);
+            EXPECT_EQ(fixture.sheet.GetActiveIndex(), c.to);
+            EXPECT_EQ(QApplication::focusWidget(), strip);
+            EXPECT_TRUE(told.waitForLast(strip, c.to)) << told.count() << " focus events";
+
+            QAccessibleInterface* list = QAccessible::queryAccessibleInterface(strip);
+            ASSERT_NE(list, nullptr);
+            EXPECT_EQ(list->text(QAccessible::Name), list->child(c.to)->text(QAccessible::Name));
+            ASSERT_NE(list->focusChild(), nullptr);
+            EXPECT_EQ(list->indexOfChild(list->focusChild()), c.to);
+            EXPECT_TRUE(list->child(c.to)->state().focused);
+            fixture.sheet.EndDialog(ui::IDOK);
+        });
+    }
+}
+
+TEST(SheetAccessibility, AChoiceMadeWhileTheFocusIsOutsideThePagesLeavesTheFocusAndTellsOfNone)
+{
+    Sheet fixture(3, {"&Index"});
+    testing_ui::runModal(fixture.sheet, [&] {
+        QWidget* window = fixture.sheet.widget();
+        QApplication::setActiveWindow(window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        QWidget* close = fixture.sheet.GetDlgItem(ui::IDOK)->widget();
+        close->setFocus(Qt::TabFocusReason);
+        FocusAnnouncements told;
+        ui::detail::SheetTabBar* strip = fixture.sheet.tabs()->tabBar();
+        QTest::mouseClick(strip, Qt::LeftButton, Qt::NoModifier, strip->tabRect(2).center());
+        QTest::qWait(20);
+        EXPECT_EQ(fixture.sheet.GetActiveIndex(), 2);
+        EXPECT_EQ(QApplication::focusWidget(), close);
+        EXPECT_EQ(told.count(), 0U);
+        // The strip is named after the chosen tab, without its mnemonic marker.
+        ASSERT_TRUE(fixture.sheet.SetActivePage(0));
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(strip)->text(QAccessible::Name), QStringLiteral("Index"));
+        fixture.sheet.EndDialog(ui::IDOK);
+    });
 }
 
 TEST(SheetKeys, PageKeysTurnPagesRoundTheEndsWhereverTheFocusIs)
@@ -205,6 +359,45 @@ TEST(SheetTabs, ManyTabsStayInOneRowThatItsArrowsScroll)
         EXPECT_EQ(windows, 2);
         fixture.sheet.EndDialog(ui::IDOK);
     });
+}
+
+TEST(SheetTabs, RightToLeftTheStripIsMirrored)
+{
+    QApplication::setLayoutDirection(Qt::RightToLeft);
+    Sheet fixture(400);
+    testing_ui::runModal(fixture.sheet, [&] {
+        ui::detail::SheetTabBar* strip = fixture.sheet.tabs()->tabBar();
+        ASSERT_TRUE(strip->isRightToLeft());
+        // The row starts at the right: each tab stands to the left of the one before.
+        EXPECT_EQ(strip->tabRect(0).right(), strip->width() - 1);
+        EXPECT_EQ(strip->tabRect(1).right(), strip->tabRect(0).left() - 1);
+        QTest::mouseClick(strip, Qt::LeftButton, Qt::NoModifier, strip->tabRect(2).center());
+        EXPECT_EQ(fixture.sheet.GetActiveIndex(), 2);
+        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(strip);
+        EXPECT_EQ(list->child(0)->rect(),
+                  QRect(strip->mapToGlobal(strip->tabRect(0).topLeft()), strip->tabRect(0).size()));
+        EXPECT_EQ(list->childAt(list->child(1)->rect().center().x(), list->child(1)->rect().center().y()),
+                  list->child(1));
+
+        // The arrows stand at the left end; the one towards the later tabs points left.
+        QToolButton* towardsStart = strip->leftArrow();
+        QToolButton* towardsEnd = strip->rightArrow();
+        ASSERT_TRUE(towardsEnd->isVisible());
+        EXPECT_EQ(towardsEnd->x(), 0);
+        EXPECT_EQ(towardsStart->x(), towardsEnd->geometry().right() + 1);
+        EXPECT_EQ(towardsEnd->arrowType(), Qt::LeftArrow);
+        EXPECT_EQ(towardsStart->arrowType(), Qt::RightArrow);
+        // The tabs are cut where the arrows begin.
+        int lastShown = 0;
+        while (strip->isTabInView(lastShown + 1))
+            ++lastShown;
+        EXPECT_GE(strip->tabRect(lastShown).left(), towardsStart->geometry().right() + 1);
+        QTest::mouseClick(towardsEnd, Qt::LeftButton);
+        EXPECT_TRUE(strip->isTabInView(lastShown + 1));
+        EXPECT_GE(strip->tabRect(lastShown + 1).left(), towardsStart->geometry().right() + 1);
+        fixture.sheet.EndDialog(ui::IDOK);
+    });
+    QApplication::setLayoutDirection(Qt::LeftToRight);
 }
 
 TEST(SheetTabs, APageAddedOrRemovedWhileTheSheetIsUpTakesItsTabAlong)

@@ -185,6 +185,8 @@ private:
             button = push;
         }
         setTabStop(*button, control);
+        if (auto* radio = dynamic_cast<RadioButtonWidget*>(button))
+            radio->setTemplateTabStop(has(control.style, res::WS_TABSTOP));
         connectClicks(*button, control.id);
         return button;
     }

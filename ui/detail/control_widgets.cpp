@@ -186,6 +186,42 @@ RadioButtonWidget::RadioButtonWidget(const QString& text, QWidget* parent, bool 
     QAccessibleInterface* face = QAccessible::queryAccessibleInterface(this);
     if (face != nullptr && face->role() != QAccessible::RadioButton)
         QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(face));
+    connect(this, &QAbstractButton::toggled, this, [this] { placeGroupTabStop(); });
+}
+
+void RadioButtonWidget::setTemplateTabStop(bool tabStop)
+{
+    m_templateTabStop = tabStop;
+    placeGroupTabStop();
+}
+
+void RadioButtonWidget::changeEvent(QEvent* event)
+{
+    QRadioButton::changeEvent(event);
+    if (event->type() == QEvent::EnabledChange)
+        placeGroupTabStop();
+}
+
+void RadioButtonWidget::placeGroupTabStop()
+{
+    RadioButtonWidget* templateStop = nullptr;
+    RadioButtonWidget* checked = nullptr;
+    for (const QPointer<RadioButtonWidget>& member : *m_group) {
+        if (!member)
+            continue;
+        if (member->m_templateTabStop && templateStop == nullptr)
+            templateStop = member;
+        if (member->isChecked() && member->isEnabled() && checked == nullptr)
+            checked = member;
+    }
+    // A group without a Tab stop of its own is reached by mnemonic or click only.
+    if (templateStop == nullptr)
+        return;
+    RadioButtonWidget* stop = checked != nullptr ? checked : templateStop;
+    for (const QPointer<RadioButtonWidget>& member : *m_group) {
+        if (member)
+            member->setFocusPolicy(member == stop ? Qt::StrongFocus : Qt::ClickFocus);
+    }
 }
 
 void RadioButtonWidget::nextCheckState()

@@ -82,6 +82,9 @@ private:
 // next control with it. An automatic one, when clicked, is checked and clears the others.
 // Assistive technology sees a radio button whose actions click it, so that choosing one by any
 // means (mouse, keyboard, an accessibility action) clears the others and notifies the parent.
+// A group that the template gives a Tab stop keeps one, on its checked button while one is
+// checked and enabled (else where the template put it), so that Tab and Shift+Tab enter the
+// group at the checked button, as in a dialog's radio group.
 class RadioButtonWidget : public QRadioButton {
 public:
     using Group = std::vector<QPointer<RadioButtonWidget>>;
@@ -89,15 +92,21 @@ public:
     RadioButtonWidget(const QString& text, QWidget* parent, bool automatic, std::shared_ptr<Group> group);
     [[nodiscard]] bool isAutomatic() const { return m_automatic; }
     [[nodiscard]] const Group& group() const { return *m_group; }
+    // Whether the template gives this button the Tab stop.
+    void setTemplateTabStop(bool tabStop);
 
 protected:
     void nextCheckState() override;
     [[nodiscard]] bool hitButton(const QPoint& pos) const override;
     // The arrow keys move through the group, and check an automatic button they reach.
     void keyPressEvent(QKeyEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    void placeGroupTabStop();
+
     bool m_automatic;
+    bool m_templateTabStop = false;
     std::shared_ptr<Group> m_group;
 };
 

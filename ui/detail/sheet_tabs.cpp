@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "ui/detail/sheet_tabs.h"
 
+#include "ui/detail/announce.h"
 #include "ui/detail/sheet_tabs_accessible.h"
 
 #include <QAccessible>
@@ -11,6 +12,7 @@
 #include <QStyle>
 #include <QStyleOptionTab>
 #include <QStylePainter>
+#include <QTimer>
 #include <QToolButton>
 
 #include <algorithm>
@@ -37,11 +39,7 @@ SheetTabBar::SheetTabBar(QWidget* parent)
     installSheetTabsAccessibility();
     setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    // As a tab bar names its arrows.
-    m_left->setArrowType(Qt::LeftArrow);
-    m_left->setAccessibleName(QStringLiteral("Scroll Left"));
-    m_right->setArrowType(Qt::RightArrow);
-    m_right->setAccessibleName(QStringLiteral("Scroll Right"));
+    pointArrows();
     for (QToolButton* arrow : {m_left, m_right}) {
         arrow->setAutoRepeat(true);
         arrow->setFocusPolicy(Qt::NoFocus);
@@ -54,6 +52,27 @@ SheetTabBar::SheetTabBar(QWidget* parent)
 }
 
 SheetTabBar::~SheetTabBar() = default;
+
+void SheetTabBar::pointArrows()
+{
+    // Right to left, the row starts at the right, so the arrow towards its start points right.
+    // Each arrow is named by the way it points, as a tab bar names its arrows.
+    const bool mirrored = layoutDirection() == Qt::RightToLeft;
+    m_left->setArrowType(mirrored ? Qt::RightArrow : Qt::LeftArrow);
+    m_left->setAccessibleName(mirrored ? QStringLiteral("Scroll Right") : QStringLiteral("Scroll Left"));
+    m_right->setArrowType(mirrored ? Qt::LeftArrow : Qt::RightArrow);
+    m_right->setAccessibleName(mirrored ? QStringLiteral("Scroll Left") : QStringLiteral("Scroll Right"));
+}
+
+QRect SheetTabBar::visual(const QRect& logical) const
+{
+    return QStyle::visualRect(layoutDirection(), rect(), logical);
+}
+
+int SheetTabBar::arrowWidth() const
+{
+    return style()->pixelMetric(QStyle::PM_TabBarScrollButtonWidth, nullptr, this);
+}
 
 QString SheetTabBar::tabText(int index) const
 {
@@ -209,27 +228,34 @@ void SheetTabBar::setCurrentIndex(int index)
 
 void SheetTabBar::announceCurrent()
 {
-    if (!QAccessible::isActive() || m_current < 0)
+    if (m_current < 0)
         return;
-    if (hasFocus()) {
-        QAccessibleEvent focus(this, QAccessible::Focus);
-        focus.setChild(m_current);
-        QAccessible::updateAccessibility(&focus);
-    }
+    if (hasFocus())
+        announceFocusedTab();
     QAccessibleEvent selection(this, QAccessible::Selection);
     selection.setChild(m_current);
-    QAccessible::updateAccessibility(&selection);
+    announce(selection);
+}
+
+void SheetTabBar::announceFocusedTab()
+{
+    if (m_current < 0 || !hasFocus())
+        return;
+    QAccessibleEvent focus(this, QAccessible::Focus);
+    focus.setChild(m_current);
+    announce(focus);
 }
 
 QRect SheetTabBar::tabRect(int index) const
 {
     if (index < 0 || index >= count())
         return {};
-    return {m_row.left(index) - m_offset, 0, m_row.width(index), m_tabHeight};
+    return visual(QRect(m_row.left(index) - m_offset, 0, m_row.width(index), m_tabHeight));
 }
 
-int SheetTabBar::tabAt(const QPoint& position) const
+int SheetTabBar::tabAt(const QPoint& visualPosition) const
 {
+    const QPoint position = QStyle::visualPos(layoutDirection(), rect(), visualPosition);
     if (position.y() < 0 || position.y() >= m_tabHeight || position.x() < 0 || position.x() >= viewWidth())
         return -1;
     return m_row.indexAt(position.x() + m_offset);
@@ -244,7 +270,7 @@ bool SheetTabBar::isTabInView(int index) const
 
 int SheetTabBar::viewWidth() const
 {
-    return m_left->isVisibleTo(this) ? std::max(0, m_left->x()) : width();
+    return m_left->isVisibleTo(this) ? std::max(0, width() - 2 * arrowWidth()) : width();
 }
 
 void SheetTabBar::scrollTo(int offset)
@@ -261,10 +287,11 @@ void SheetTabBar::scrollTo(int offset)
 void SheetTabBar::layoutArrows()
 {
     const bool needed = m_row.totalWidth() > width();
-    const int arrowWidth = style()->pixelMetric(QStyle::PM_TabBarScrollButtonWidth, nullptr, this);
+    const int arrow = arrowWidth();
+    // At the row's end: the right end, or the left end right to left.
     if (needed) {
-        m_right->setGeometry(width() - arrowWidth, 0, arrowWidth, m_tabHeight);
-        m_left->setGeometry(width() - 2 * arrowWidth, 0, arrowWidth, m_tabHeight);
+        m_right->setGeometry(visual(QRect(width() - arrow, 0, arrow, m_tabHeight)));
+        m_left->setGeometry(visual(QRect(width() - 2 * arrow, 0, arrow, m_tabHeight)));
     }
     m_left->setVisible(needed);
     m_right->setVisible(needed);
@@ -332,7 +359,7 @@ void SheetTabBar::paintEvent(QPaintEvent*)
     painter.drawPrimitive(QStyle::PE_FrameTabBarBase, base);
 
     const int view = viewWidth();
-    painter.setClipRect(0, 0, view, height());
+    painter.setClipRect(visual(QRect(0, 0, view, height())));
     const auto [first, last] = m_row.visibleRange(m_offset, view);
     const auto draw = [&](int index) {
         QStyleOptionTab option;
@@ -396,12 +423,20 @@ void SheetTabBar::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
         remeasure();
+    if (event->type() == QEvent::LayoutDirectionChange) {
+        pointArrows();
+        layoutArrows();
+        update();
+    }
     QWidget::changeEvent(event);
 }
 
 void SheetTabBar::focusInEvent(QFocusEvent*)
 {
     update();
+    // Qt tells of the strip's focus after this handler; the chosen page's tab is told of after
+    // that, so that a screen reader, as with a tab bar, reads the page the user is on.
+    QTimer::singleShot(0, this, [this] { announceFocusedTab(); });
 }
 
 void SheetTabBar::focusOutEvent(QFocusEvent*)

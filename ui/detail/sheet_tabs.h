@@ -5,11 +5,15 @@
 // tab, for each of tens of thousands of functions, so the strip keeps no widget or style
 // object per tab: it keeps each tab's text and edges (a tab added costs O(1)), measures a tab
 // once when its text, the font or the style changes, and paints only the tabs in view. It stays
-// one row; scroll arrows at its right end move it when the tabs do not fit.
+// one row; scroll arrows at its right end move it when the tabs do not fit. Right to left, the
+// strip is mirrored as the rest of the sheet is: the row starts at the right, the arrows stand
+// at the left end.
 //
 // What a tab bar offers is kept: mnemonics in the texts ("&Index", Alt+I chooses the tab),
 // Left and Right on the focused strip choose the neighbouring tab, a click chooses a tab, and
 // assistive technology sees a page tab list with one named tab per page and the selected one.
+// As with a tab bar, the strip is named after the chosen tab, and the chosen tab is told of as
+// having the focus whenever the strip takes the focus or, while it has it, another tab is chosen.
 //
 // The page area under the strip holds page containers, each made when its page is first shown.
 
@@ -47,10 +51,10 @@ public:
     void setCurrentIndex(int index);
     void onCurrentChanged(std::function<void(int)> handler) { m_currentChanged = std::move(handler); }
 
-    // The tab's rectangle in the strip, as it stands with the row scrolled; off the strip when
-    // the tab is scrolled out of view.
+    // The tab's rectangle in the strip, as it stands with the row scrolled (and mirrored right to
+    // left); off the strip when the tab is scrolled out of view.
     [[nodiscard]] QRect tabRect(int index) const;
-    [[nodiscard]] int tabAt(const QPoint& position) const;
+    [[nodiscard]] int tabAt(const QPoint& visualPosition) const;
     // Whether the tab lies whole inside the part of the strip that shows tabs.
     [[nodiscard]] bool isTabInView(int index) const;
     [[nodiscard]] int scrollOffset() const { return m_offset; }
@@ -87,11 +91,17 @@ private:
     void remeasure();
     // The width of the strip that shows tabs: all of it, less the arrows while they are shown.
     [[nodiscard]] int viewWidth() const;
+    [[nodiscard]] int arrowWidth() const;
+    // Where a rectangle of the row, laid out from the left, stands in the strip as shown.
+    [[nodiscard]] QRect visual(const QRect& logical) const;
+    void pointArrows();
     void scrollTo(int offset);
     void layoutArrows();
     void grabMnemonic(int index);
     void releaseMnemonic(int index);
     void announceCurrent();
+    // Tells assistive technology that the chosen tab has the focus, while the strip has it.
+    void announceFocusedTab();
 
     void appendText(const QString& text);
     // Tab `index`'s text, whatever the row holds meanwhile.
@@ -130,6 +140,7 @@ public:
     [[nodiscard]] QWidget* makePageContainer();
     // Shows `container` and hides the one shown before.
     void showPageContainer(QWidget* container);
+    [[nodiscard]] QWidget* shownPageContainer() const { return m_shown.data(); }
 
     [[nodiscard]] QSize sizeHint() const override;
 

@@ -114,6 +114,14 @@ public:
 
     int childCount() const override { return bar()->count() + 2; }
 
+    // Named after the chosen tab, as a tab bar is, unless the program gave the strip a name.
+    QString text(QAccessible::Text type) const override
+    {
+        if (type != QAccessible::Name || !bar()->accessibleName().isEmpty())
+            return QAccessibleWidget::text(type);
+        return withoutMnemonic(bar()->tabText(bar()->currentIndex()));
+    }
+
     QAccessibleInterface* child(int index) const override
     {
         const int tabs = bar()->count();

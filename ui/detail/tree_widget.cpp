@@ -178,4 +178,19 @@ void TreeWidget::keyPressEvent(QKeyEvent* event)
         horizontalScrollBar()->setValue(scrolled);
 }
 
+void TreeWidget::focusInEvent(QFocusEvent* event)
+{
+    m_focusEntering = true;
+    QTreeWidget::focusInEvent(event);
+    m_focusEntering = false;
+}
+
+QModelIndex TreeWidget::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
+{
+    // Qt asks for the first item to make current while the focus enters a tree without one.
+    if (m_focusEntering && !currentIndex().isValid())
+        return {};
+    return QTreeWidget::moveCursor(action, modifiers);
+}
+
 } // namespace ui::detail

@@ -60,6 +60,11 @@ protected:
     void updateGeometries() override;
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    // The focus entering a tree without a selected item selects nothing, as in a tree view: Qt
+    // would make the first item current, which is the selection here. The first arrow key then
+    // selects as usual.
+    void focusInEvent(QFocusEvent* event) override;
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
 
 private:
     Sink m_sink;
@@ -68,6 +73,7 @@ private:
     // thousands; Qt's set keeps them in blocks rather than one allocation each.
     QSet<QTreeWidgetItem*> m_items;
     UINT m_cause = TVC_UNKNOWN;
+    bool m_focusEntering = false;
     bool m_lines;
     bool m_buttons;
 };
