@@ -1,13 +1,23 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "browser/dump_line_explain.h"
 
-#include "browser/capability_layout.h"
+#include "decode/capability_layout.h"
 #include "browser/format_text.h"
 
 #include <algorithm>
 #include <vector>
 
 namespace browser {
+
+using decode::Capability;
+using decode::CapabilityLayout;
+using decode::CapabilityList;
+using decode::CapabilityRegister;
+using decode::DescribeCapability;
+using decode::CapabilityName;
+using decode::kConfigBytes;
+using decode::WalkCapabilities;
+using decode::WalkEnd;
 
 namespace {
 

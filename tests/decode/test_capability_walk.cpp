@@ -4,7 +4,7 @@
 // lists of random bytes, each in a buffer of exactly 256 bytes so that the sanitizer build
 // catches any read outside it.
 
-#include "browser/capability_walk.h"
+#include "decode/capability_walk.h"
 
 #include "tests/browser/machine_records.h"
 
@@ -16,10 +16,10 @@
 
 namespace {
 
-using browser::Capability;
-using browser::CapabilityList;
-using browser::WalkCapabilities;
-using browser::WalkEnd;
+using decode::Capability;
+using decode::CapabilityList;
+using decode::WalkCapabilities;
+using decode::WalkEnd;
 
 // Exactly 256 bytes on the heap: nothing lies beyond them that a stray read could hit unseen.
 class Config {
