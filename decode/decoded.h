@@ -24,6 +24,10 @@ struct Field {
     std::string meaning;
     // How the text layout joins name and meaning: "Speed 2.5GT/s", "Count=1/1".
     char joiner = ' ';
+    // A flag that reads `Name+` when its bit is clear (a power-management bridge's "B3").
+    bool inverted = false;
+
+    [[nodiscard]] bool set() const { return (raw != 0) != inverted; }
 };
 
 struct Register {
@@ -61,6 +65,7 @@ enum class ListEnd {
     IntoHeader, // a pointer into the header (below 0x40, or below 0x100 for the extended list)
     PastRead,   // a structure beyond the bytes read
     TooMany,    // more structures than the space can hold (the extended list's limit)
+    Broken,     // a structure header of all ones, as a failed read returns
 };
 
 struct DecodedFunction {

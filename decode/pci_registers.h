@@ -8,21 +8,21 @@
 
 namespace decode::reg {
 
-inline constexpr std::size_t kVendorId = 0x00;      // 16 bits
-inline constexpr std::size_t kDeviceId = 0x02;      // 16 bits
-inline constexpr std::size_t kCommand = 0x04;       // 16 bits
-inline constexpr std::size_t kStatus = 0x06;        // 16 bits
-inline constexpr std::size_t kRevision = 0x08;      // 8 bits
-inline constexpr std::size_t kClassProgIf = 0x09;   // 24 bits: programming interface, sub-class, class
-inline constexpr std::size_t kCacheLineSize = 0x0C; // 8 bits, in units of 32 bits
-inline constexpr std::size_t kLatencyTimer = 0x0D;  // 8 bits
-inline constexpr std::size_t kHeaderType = 0x0E;    // 8 bits: layout in bits 0-6, multi-function in 7
-inline constexpr std::size_t kBist = 0x0F;          // 8 bits
-inline constexpr std::size_t kBaseAddress0 = 0x10;  // 32 bits each, six in a device's header
-inline constexpr std::size_t kCardbusCis = 0x28;    // 32 bits
-inline constexpr std::size_t kSubsystemVendor = 0x2C; // 16 bits
-inline constexpr std::size_t kSubsystemId = 0x2E;     // 16 bits
-inline constexpr std::size_t kRomAddress = 0x30;      // 32 bits
+inline constexpr std::size_t kVendorId = 0x00;          // 16 bits
+inline constexpr std::size_t kDeviceId = 0x02;          // 16 bits
+inline constexpr std::size_t kCommand = 0x04;           // 16 bits
+inline constexpr std::size_t kStatus = 0x06;            // 16 bits
+inline constexpr std::size_t kRevision = 0x08;          // 8 bits
+inline constexpr std::size_t kClassProgIf = 0x09;       // 24 bits: programming interface, sub-class, class
+inline constexpr std::size_t kCacheLineSize = 0x0C;     // 8 bits, in units of 32 bits
+inline constexpr std::size_t kLatencyTimer = 0x0D;      // 8 bits
+inline constexpr std::size_t kHeaderType = 0x0E;        // 8 bits: layout in bits 0-6, multi-function in 7
+inline constexpr std::size_t kBist = 0x0F;              // 8 bits
+inline constexpr std::size_t kBaseAddress0 = 0x10;      // 32 bits each, six in a device's header
+inline constexpr std::size_t kCardbusCis = 0x28;        // 32 bits
+inline constexpr std::size_t kSubsystemVendor = 0x2C;   // 16 bits
+inline constexpr std::size_t kSubsystemId = 0x2E;       // 16 bits
+inline constexpr std::size_t kRomAddress = 0x30;        // 32 bits
 inline constexpr std::size_t kCapabilityPointer = 0x34; // 8 bits
 inline constexpr std::size_t kInterruptLine = 0x3C;     // 8 bits
 inline constexpr std::size_t kInterruptPin = 0x3D;      // 8 bits

@@ -44,15 +44,23 @@ public:
     RegisterBuilder& flag(const char* name, unsigned at)
     {
         if (m_node)
-            target().fields.push_back(Field{name, static_cast<std::uint8_t>(at), static_cast<std::uint8_t>(at),
-                                               bits(at, at), true, {}, ' '});
+            target().fields.push_back(
+                Field{name, static_cast<std::uint8_t>(at), static_cast<std::uint8_t>(at), bits(at, at), true, {}, ' '});
+        return *this;
+    }
+    // A flag that is set when its bit is clear ("B3+" for a clear B2_B3 bit); `raw` keeps the bit.
+    RegisterBuilder& flagWhenClear(const char* name, unsigned at)
+    {
+        if (m_node)
+            target().fields.push_back(Field{
+                name, static_cast<std::uint8_t>(at), static_cast<std::uint8_t>(at), bits(at, at), true, {}, ' ', true});
         return *this;
     }
     RegisterBuilder& field(const char* name, unsigned low, unsigned high, std::string meaning, char joiner = ' ')
     {
         if (m_node)
             target().fields.push_back(Field{name, static_cast<std::uint8_t>(low), static_cast<std::uint8_t>(high),
-                                               bits(low, high), false, std::move(meaning), joiner});
+                                            bits(low, high), false, std::move(meaning), joiner});
         return *this;
     }
     // A field shown as its number in decimal or in hexadecimal of `digits` digits.

@@ -1,0 +1,257 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The capabilities of the buses before PCI Express: AGP, PCI-X (a device's and a bridge's
+// layouts differ) and HyperTransport (whose layout its command register's type picks).
+#include "decode/standard_family.h"
+
+#include "decode/register_builder.h"
+
+#include <array>
+
+namespace decode::std_cap {
+namespace {
+
+// AGP (PCI_AGP_*).
+constexpr std::size_t kAgpVersion = 0x02; // 8 bits: major in 4-7, minor in 0-3
+constexpr std::size_t kAgpStatus = 0x04;  // 32 bits
+constexpr std::size_t kAgpCommand = 0x08; // 32 bits
+constexpr unsigned kAgp3Mode = 3;         // status bit: the rates count in AGP3's units
+
+// PCI-X (PCI_PCIX_*).
+constexpr std::size_t kPcixCommand = 0x02;         // 16 bits, a device's
+constexpr std::size_t kPcixStatus = 0x04;          // 32 bits, a device's
+constexpr std::size_t kPcixSecondaryStatus = 0x02; // 16 bits, a bridge's
+constexpr std::size_t kPcixBridgeStatus = 0x04;    // 32 bits
+constexpr std::size_t kPcixUpstream = 0x08;        // 32 bits: split transaction control
+constexpr std::size_t kPcixDownstream = 0x0C;      // 32 bits
+
+constexpr std::array<unsigned, 8> kMaxOutstanding{1, 2, 3, 4, 8, 12, 16, 32};
+
+// HyperTransport (PCI_HT_*).
+constexpr std::size_t kHtCommand = 0x02; // 16 bits: the type in 11-15 (13-15 for the interfaces)
+
+std::string agpRate(unsigned rate, bool agp3)
+{
+    std::string text;
+    for (unsigned i = 0; i <= 2; ++i) {
+        if (rate & (1u << i)) {
+            if (!text.empty())
+                text += ',';
+            text += "x" + std::to_string(1u << (i + (agp3 ? 2 : 0)));
+        }
+    }
+    return text.empty() ? "<none>" : text;
+}
+
+std::string htWidth(unsigned code)
+{
+    static constexpr std::array<const char*, 8> kWidths{"8bit", "16bit", "[2]", "32bit", "2bit", "4bit", "[6]", "N/C"};
+    return kWidths[code & 7u];
+}
+
+void htLinkControl(Context& c, const char* name, std::size_t offset)
+{
+    RegisterBuilder reg(c.view, c.node, name, c.at(offset), 2);
+    reg.flag("CFlE", 1)
+        .flag("CST", 2)
+        .flag("CFE", 3)
+        .flag("<LkFail", 4)
+        .flag("Init", 5)
+        .flag("EOC", 6)
+        .flag("TXO", 7)
+        .hex("<CRCErr", 8, 11, 1, '=');
+}
+
+void htLinkConfig(Context& c, const char* name, std::size_t offset)
+{
+    RegisterBuilder reg(c.view, c.node, name, c.at(offset), 2);
+    reg.field("MLWI", 0, 2, htWidth(static_cast<unsigned>(reg.bits(0, 2))), '=')
+        .field("MLWO", 4, 6, htWidth(static_cast<unsigned>(reg.bits(4, 6))), '=')
+        .field("LWI", 8, 10, htWidth(static_cast<unsigned>(reg.bits(8, 10))), '=')
+        .field("LWO", 12, 14, htWidth(static_cast<unsigned>(reg.bits(12, 14))), '=');
+}
+
+void htRevision(Context& c, std::size_t offset)
+{
+    RegisterBuilder reg(c.view, c.node, "Revision ID", c.at(offset), 1);
+    reg.field("", 0, 7,
+              FormatText("%u.%02u", static_cast<unsigned>(reg.bits(5, 7)), static_cast<unsigned>(reg.bits(0, 4))));
+}
+
+} // namespace
+
+void DecodeAgp(Context& c)
+{
+    c.node.name = c.node.id == 0x0E ? "AGP3" : "AGP";
+    RegisterBuilder line(c.view, c.node, "", c.at(kAgpVersion), 1);
+    line.field("version", 0, 7,
+               FormatText("%x.%x", static_cast<unsigned>(line.bits(4, 7)), static_cast<unsigned>(line.bits(0, 3))));
+    const bool agp3 = line.bits(4, 7) >= 3 && c.view.has(c.at(kAgpStatus), 4) &&
+                      (c.view.u32(c.at(kAgpStatus)) & (1u << kAgp3Mode)) != 0;
+
+    RegisterBuilder status(c.view, c.node, "Status", c.at(kAgpStatus), 4);
+    status.field("RQ", 24, 31, std::to_string(status.bits(24, 31) + 1), '=')
+        .flag("Iso", 17)
+        .number("ArqSz", 13, 15, '=')
+        .number("Cal", 10, 12, '=')
+        .flag("SBA", 9)
+        .flag("ITACoh", 8)
+        .flag("GART64", 7)
+        .flag("HTrans", 6)
+        .flag("64bit", 5)
+        .flag("FW", 4)
+        .flag("AGP3", 3)
+        .field("Rate", 0, 2, agpRate(static_cast<unsigned>(status.bits(0, 2)), agp3), '=');
+
+    RegisterBuilder command(c.view, c.node, "Command", c.at(kAgpCommand), 4);
+    command.field("RQ", 24, 31, std::to_string(command.bits(24, 31) + 1), '=')
+        .number("ArqSz", 13, 15, '=')
+        .number("Cal", 10, 12, '=')
+        .flag("SBA", 9)
+        .flag("AGP", 8)
+        .flag("GART64", 7)
+        .flag("64bit", 5)
+        .flag("FW", 4)
+        .field("Rate", 0, 2, agpRate(static_cast<unsigned>(command.bits(0, 2)), agp3), '=');
+}
+
+void DecodePciX(Context& c)
+{
+    c.node.name = "PCI-X";
+    if (c.layout == 1) {
+        RegisterBuilder line(c.view, c.node, "", c.at(kPcixSecondaryStatus), 2);
+        line.field("", 0, 15, "bridge device");
+        static constexpr std::array<const char*, 8> kFrequency{"conv", "66MHz", "100MHz", "133MHz",
+                                                               "?4",   "?5",    "?6",     "?7"};
+        RegisterBuilder secondary(c.view, c.node, "Secondary Status", c.at(kPcixSecondaryStatus), 2);
+        secondary.flag("64bit", 0)
+            .flag("133MHz", 1)
+            .flag("SCD", 2)
+            .flag("USC", 3)
+            .flag("SCO", 4)
+            .flag("SRD", 5)
+            .field("Freq", 6, 8, kFrequency[secondary.bits(6, 8)], '=');
+        RegisterBuilder status(c.view, c.node, "Status", c.at(kPcixBridgeStatus), 4);
+        status
+            .field("Dev", 0, 15,
+                   FormatText("%02x:%02x.%u", static_cast<unsigned>(status.bits(8, 15)),
+                              static_cast<unsigned>(status.bits(3, 7)), static_cast<unsigned>(status.bits(0, 2))),
+                   '=')
+            .flag("64bit", 16)
+            .flag("133MHz", 17)
+            .flag("SCD", 18)
+            .flag("USC", 19)
+            .flag("SCO", 20)
+            .flag("SRD", 21);
+        for (const auto& [name, offset] :
+             {std::pair{"Upstream", kPcixUpstream}, std::pair{"Downstream", kPcixDownstream}}) {
+            RegisterBuilder split(c.view, c.node, name, c.at(offset), 4);
+            split.number("Capacity", 0, 15, '=').number("CommitmentLimit", 16, 31, '=');
+        }
+        return;
+    }
+    if (c.layout != 0) {
+        // lspci and the specification give a CardBus bridge no PCI-X layout.
+        KeepBytes(c);
+        return;
+    }
+    RegisterBuilder command(c.view, c.node, "Command", c.at(kPcixCommand), 2);
+    command.flag("DPERE", 0)
+        .flag("ERO", 1)
+        .field("RBC", 2, 3, std::to_string(1u << (9 + command.bits(2, 3))), '=')
+        .field("OST", 4, 6, std::to_string(kMaxOutstanding[command.bits(4, 6)]), '=');
+    RegisterBuilder status(c.view, c.node, "Status", c.at(kPcixStatus), 4);
+    status
+        .field("Dev", 0, 15,
+               FormatText("%02x:%02x.%u", static_cast<unsigned>(status.bits(8, 15)),
+                          static_cast<unsigned>(status.bits(3, 7)), static_cast<unsigned>(status.bits(0, 2))),
+               '=')
+        .flag("64bit", 16)
+        .flag("133MHz", 17)
+        .flag("SCD", 18)
+        .flag("USC", 19)
+        .field("DC", 20, 20, status.bit(20) ? "bridge" : "simple", '=')
+        .field("DMMRBC", 21, 22, std::to_string(1u << (9 + status.bits(21, 22))), '=')
+        .field("DMOST", 23, 25, std::to_string(kMaxOutstanding[status.bits(23, 25)]), '=')
+        .field("DMCRS", 26, 28, std::to_string(1u << (3 + status.bits(26, 28))), '=')
+        .flag("RSCEM", 29)
+        .flag("266MHz", 30)
+        .flag("533MHz", 31);
+}
+
+void DecodeHyperTransport(Context& c)
+{
+    c.node.name = "HyperTransport";
+    RegisterBuilder line(c.view, c.node, "", c.at(kHtCommand), 2);
+    if (!line.read())
+        return;
+    // Bits 13-15 of 000 or 001 make a slave/primary or host/secondary interface block; the
+    // other blocks use all five bits 11-15 for their type.
+    const auto high = static_cast<unsigned>(line.bits(13, 15));
+    if (high == 0) {
+        line.field("", 13, 15, "Slave or Primary Interface");
+        RegisterBuilder command(c.view, c.node, "Command", c.at(kHtCommand), 2);
+        command.number("BaseUnitID", 0, 4, '=').number("UnitCnt", 5, 9, '=').flag("MastHost", 10).flag("DefDir", 11);
+        htLinkControl(c, "Link Control 0", 0x04);
+        htLinkConfig(c, "Link Config 0", 0x06);
+        htLinkControl(c, "Link Control 1", 0x08);
+        htLinkConfig(c, "Link Config 1", 0x0A);
+        htRevision(c, 0x0C);
+        return;
+    }
+    if (high == 1) {
+        line.field("", 13, 15, "Host or Secondary Interface");
+        RegisterBuilder command(c.view, c.node, "Command", c.at(kHtCommand), 2);
+        command.flag("WarmRst", 0).flag("DblEnd", 1);
+        htLinkControl(c, "Link Control", 0x04);
+        htLinkConfig(c, "Link Config", 0x06);
+        htRevision(c, 0x08);
+        return;
+    }
+    static constexpr std::array<const char*, 32> kTypes{nullptr,
+                                                        nullptr,
+                                                        nullptr,
+                                                        nullptr,
+                                                        nullptr,
+                                                        nullptr,
+                                                        nullptr,
+                                                        nullptr,
+                                                        "Switch",
+                                                        nullptr,
+                                                        nullptr,
+                                                        nullptr,
+                                                        nullptr,
+                                                        nullptr,
+                                                        nullptr,
+                                                        nullptr,
+                                                        "Interrupt Discovery and Configuration",
+                                                        "Revision ID",
+                                                        "UnitID Clumping",
+                                                        "Extended Configuration Space Access",
+                                                        "Address Mapping",
+                                                        "MSI Mapping",
+                                                        "DirectRoute",
+                                                        "VCSet",
+                                                        "Retry Mode",
+                                                        "X86 (reserved)",
+                                                        nullptr,
+                                                        nullptr,
+                                                        nullptr,
+                                                        nullptr,
+                                                        nullptr,
+                                                        nullptr};
+    const auto type = static_cast<unsigned>(line.bits(11, 15));
+    line.field("", 11, 15, kTypes[type] ? kTypes[type] : FormatText("#%02x", type));
+    if (type == 0x11) // a revision block carries the revision in its command's low byte
+        line.field(
+            "Revision ID", 0, 7,
+            FormatText("%u.%02u", static_cast<unsigned>(line.bits(5, 7)), static_cast<unsigned>(line.bits(0, 4))));
+    if (type == 0x15) {
+        line.flag("Enable", 0).flag("Fixed", 1);
+        if (!line.bit(1)) {
+            RegisterBuilder base(c.view, c.node, "Mapping Address Base", c.at(0x04), 8);
+            base.field("", 20, 63, FormatText("%016llx", static_cast<unsigned long long>(base.value() & ~0xFFFFFull)));
+        }
+    }
+}
+
+} // namespace decode::std_cap
