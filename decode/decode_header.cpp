@@ -19,8 +19,9 @@ constexpr std::uint32_t kRomMask = ~0x7FFu;
 constexpr unsigned kDeviceBars = 6;
 constexpr unsigned kBridgeBars = 2;
 constexpr unsigned kCardbusBars = 1;
-constexpr unsigned kWindowIo32 = 1; // low nibble of a bridge's I/O base: 32-bit addressing
-constexpr unsigned kWindow64 = 1;   // low nibble of a prefetchable base: 64-bit addressing
+constexpr unsigned kWindowIo32 = 1;       // low nibble of a bridge's I/O base: 32-bit addressing
+constexpr unsigned kWindow64 = 1;         // low nibble of a prefetchable base: 64-bit addressing
+constexpr unsigned kCardbusPrefetch0 = 8; // Bridge Control bit: memory window 0 prefetchable
 
 void command(const ConfigView& view, Node& node)
 {
@@ -118,7 +119,7 @@ void baseAddresses(const ConfigView& view, Node& node, unsigned count)
             return;
         const std::uint64_t address = bar.value() & ~std::uint64_t{0xF};
         static constexpr std::array<const char*, 4> kTypes{"32-bit", "low-1M", "64-bit", "type 3"};
-        bar.field("Memory at", 4, wide ? 63 : 31, FormatText("%llx", static_cast<unsigned long long>(address)))
+        bar.field("Memory at", 4, wide ? 63 : 31, FormatText("%08llx", static_cast<unsigned long long>(address)))
             .field("Type", 1, 2, kTypes[type])
             .flag("prefetchable", kBarPrefetchable);
         if (wide)
@@ -140,11 +141,16 @@ void interrupt(const ConfigView& view, Node& node)
     reg.field("pin", 8, 15, pin < kPins.size() ? kPins[pin] : "?").number("IRQ", 0, 7);
 }
 
-std::string rangeText(std::uint64_t base, std::uint64_t limit, int digits)
+// "de000000-df0fffff [size=17M] [32-bit]": a bridge's window as lspci writes it, its size or
+// "[disabled]" when the limit lies below the base, then its addressing when `bits` is not 0.
+std::string rangeText(std::uint64_t base, std::uint64_t limit, int digits, unsigned bits = 0)
 {
     std::string text = FormatText("%0*llx-%0*llx", digits, static_cast<unsigned long long>(base), digits,
                                   static_cast<unsigned long long>(limit));
-    return base <= limit ? text : text + " [disabled]";
+    text += base <= limit ? " [size=" + SizeText(limit - base + 1) + "]" : std::string(" [disabled]");
+    if (bits != 0)
+        text += FormatText(" [%u-bit]", bits);
+    return text;
 }
 
 void bridgeWindows(const ConfigView& view, Node& node)
@@ -164,14 +170,15 @@ void bridgeWindows(const ConfigView& view, Node& node)
             base |= ioUpper.bits(0, 15) << 16;
             limit |= ioUpper.bits(16, 31) << 16;
         }
-        io.field("", 0, 15, rangeText(base, limit, 8));
+        const bool wide = io.bits(0, 3) == kWindowIo32;
+        io.field("", 0, 15, rangeText(base, limit, wide ? 8 : 4, wide ? 32 : 16));
     }
     ioUpper.hex("Base", 0, 15, 4).hex("Limit", 16, 31, 4);
 
     secondaryStatus(view, node, reg::kSecondaryStatus);
 
     RegisterBuilder memory(view, node, "Memory behind bridge", reg::kMemoryBase, 4);
-    memory.field("", 0, 31, rangeText(memory.bits(4, 15) << 20, (memory.bits(20, 31) << 20) | 0xFFFFF, 8));
+    memory.field("", 0, 31, rangeText(memory.bits(4, 15) << 20, (memory.bits(20, 31) << 20) | 0xFFFFF, 8, 32));
 
     RegisterBuilder prefetch(view, node, "Prefetchable memory behind bridge", reg::kPrefetchBase, 4);
     RegisterBuilder baseUpper(view, node, "Prefetchable base upper", reg::kPrefetchBaseUpper, 4);
@@ -184,7 +191,7 @@ void bridgeWindows(const ConfigView& view, Node& node)
             base |= baseUpper.value() << 32;
             limit |= limitUpper.value() << 32;
         }
-        prefetch.field("", 0, 31, rangeText(base, limit, wide ? 16 : 8));
+        prefetch.field("", 0, 31, rangeText(base, limit, wide ? 16 : 8, wide ? 64 : 32));
     }
     baseUpper.hex("", 0, 31, 8);
     limitUpper.hex("", 0, 31, 8);
@@ -207,6 +214,11 @@ void bridgeControl(const ConfigView& view, Node& node)
         .flag("DiscTmrSERREn", 11);
 }
 
+std::string cardbusRange(std::uint64_t base, std::uint64_t limit)
+{
+    return FormatText("%08llx-%08llx", static_cast<unsigned long long>(base), static_cast<unsigned long long>(limit));
+}
+
 void cardbus(const ConfigView& view, Node& node)
 {
     RegisterBuilder(view, node, "Capabilities", reg::kCardbusCapabilityPointer, 1).hex("", 0, 7, 2);
@@ -219,12 +231,16 @@ void cardbus(const ConfigView& view, Node& node)
     for (unsigned window = 0; window < 2; ++window) {
         const std::size_t at = reg::kCardbusMemory0 + 8 * window;
         RegisterBuilder memory(view, node, "Memory window " + std::to_string(window), at, 8);
-        memory.field("", 0, 63, rangeText(memory.bits(12, 31) << 12, (memory.bits(44, 63) << 12) | 0xFFF, 8));
+        // Bridge Control bits 8 and 9 make the two memory windows prefetchable.
+        const bool prefetchable = (view.u16(reg::kCardbusBridgeControl) >> (kCardbusPrefetch0 + window)) & 1u;
+        memory.field("", 0, 63,
+                     cardbusRange(memory.bits(12, 31) << 12, (memory.bits(44, 63) << 12) | 0xFFF) +
+                         (prefetchable ? " (prefetchable)" : ""));
     }
     for (unsigned window = 0; window < 2; ++window) {
         const std::size_t at = reg::kCardbusIo0 + 8 * window;
         RegisterBuilder io(view, node, "I/O window " + std::to_string(window), at, 8);
-        io.field("", 0, 63, rangeText(io.bits(2, 31) << 2, (io.bits(34, 63) << 2) | 3, 8));
+        io.field("", 0, 63, cardbusRange(io.bits(2, 31) << 2, (io.bits(34, 63) << 2) | 3));
     }
     interrupt(view, node);
     RegisterBuilder(view, node, "BridgeCtl", reg::kCardbusBridgeControl, 2)
@@ -254,7 +270,7 @@ Node DecodeHeader(const ConfigView& view)
     node.name = layout < kNames.size() ? kNames[layout] : FormatText("Header (type %u, unknown)", layout);
     identity(view, node);
     switch (layout) {
-    case reg::kLayoutDevice:
+    case reg::kLayoutDevice: {
         baseAddresses(view, node, kDeviceBars);
         RegisterBuilder(view, node, "CardBus CIS", reg::kCardbusCis, 4).hex("", 0, 31, 8);
         RegisterBuilder(view, node, "Subsystem", reg::kSubsystemVendor, 4)
@@ -263,9 +279,13 @@ Node DecodeHeader(const ConfigView& view)
         romAddress(view, node, reg::kRomAddress);
         RegisterBuilder(view, node, "Capabilities", reg::kCapabilityPointer, 1).hex("", 0, 7, 2);
         interrupt(view, node);
-        RegisterBuilder(view, node, "Min Gnt", reg::kMinGnt, 1).number("", 0, 7);
-        RegisterBuilder(view, node, "Max Lat", reg::kMaxLat, 1).number("", 0, 7);
+        // Both count in units of 250 ns.
+        RegisterBuilder minGnt(view, node, "Min Gnt", reg::kMinGnt, 1);
+        minGnt.field("min", 0, 7, std::to_string(minGnt.value() * 250) + "ns");
+        RegisterBuilder maxLat(view, node, "Max Lat", reg::kMaxLat, 1);
+        maxLat.field("max", 0, 7, std::to_string(maxLat.value() * 250) + "ns");
         break;
+    }
     case reg::kLayoutBridge:
         baseAddresses(view, node, kBridgeBars);
         bridgeWindows(view, node);

@@ -126,6 +126,23 @@ void expectLink(const LspciSection& section, const Node& node, const std::string
     }
 }
 
+// The windows of a bridge's header, which lspci writes out whole: "de000000-df0fffff [size=17M]
+// [32-bit]".
+void expectWindows(const LspciSection& header, const Node& node, const std::string& where)
+{
+    for (const char* key : {"I/O behind bridge", "Memory behind bridge", "Prefetchable memory behind bridge",
+                            "Memory window 0", "Memory window 1", "I/O window 0", "I/O window 1"}) {
+        const std::string prefix = std::string("\t") + key + ": ";
+        for (const std::string& line : header.lines) {
+            if (line.rfind(prefix, 0) != 0)
+                continue;
+            const decode::Field* ours = field(node, key, "");
+            ASSERT_NE(ours, nullptr) << where << " " << key;
+            EXPECT_EQ(ours->meaning, line.substr(prefix.size())) << where << " " << key;
+        }
+    }
+}
+
 struct Comparison {
     int functions = 0;
     int capabilities = 0;
@@ -147,6 +164,7 @@ void compare(const char* saved, const char* verbose, Comparison& count, bool pre
         const LspciFunction& lspci = found->second;
         const DecodedFunction ours = decode::DecodeFunction(function.bytes.data(), function.bytes.size());
         expectFlags(lspci.header, ours.header, function.address + " header");
+        expectWindows(lspci.header, ours.header, function.address + " header");
         count.flags += static_cast<int>(decode_test::Flags(lspci.header).size());
 
         std::vector<const LspciSection*> standard;
