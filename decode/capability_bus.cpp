@@ -48,7 +48,29 @@ std::string htWidth(unsigned code)
     return kWidths[code & 7u];
 }
 
-void htLinkControl(Context& c, const char* name, std::size_t offset)
+std::string htFrequency(unsigned code)
+{
+    static constexpr std::array<const char*, 16> kFrequencies{
+        "200MHz", "300MHz", "400MHz", "500MHz", "600MHz", "800MHz", "1.0GHz", "1.2GHz",
+        "1.4GHz", "1.6GHz", "[a]",    "[b]",    "[c]",    "[d]",    "[e]",    "Vend"};
+    return kFrequencies[code & 0xFu];
+}
+
+// Revision 1.03 (0x22) of the HyperTransport specification added the registers past the
+// revision, and a few bits to the earlier ones.
+constexpr unsigned kHtRevision103 = 0x22;
+
+struct HtLink {
+    const char* control;
+    const char* config;
+    const char* frequency;
+    const char* error;
+    const char* capability;
+    std::size_t controlAt;   // its configuration follows 2 bytes later
+    std::size_t frequencyAt; // frequency and error in one byte, the capability after it
+};
+
+void htLinkControl(Context& c, const char* name, std::size_t offset, bool revision103)
 {
     RegisterBuilder reg(c.view, c.node, name, c.at(offset), 2);
     reg.flag("CFlE", 1)
@@ -59,22 +81,149 @@ void htLinkControl(Context& c, const char* name, std::size_t offset)
         .flag("EOC", 6)
         .flag("TXO", 7)
         .hex("<CRCErr", 8, 11, 1, '=');
+    if (revision103)
+        reg.flag("IsocEn", 12).flag("LSEn", 13).flag("ExtCTL", 14).flag("64b", 15);
 }
 
-void htLinkConfig(Context& c, const char* name, std::size_t offset)
+void htLinkConfig(Context& c, const char* name, std::size_t offset, bool revision103)
 {
     RegisterBuilder reg(c.view, c.node, name, c.at(offset), 2);
     reg.field("MLWI", 0, 2, htWidth(static_cast<unsigned>(reg.bits(0, 2))), '=')
         .field("MLWO", 4, 6, htWidth(static_cast<unsigned>(reg.bits(4, 6))), '=')
         .field("LWI", 8, 10, htWidth(static_cast<unsigned>(reg.bits(8, 10))), '=')
         .field("LWO", 12, 14, htWidth(static_cast<unsigned>(reg.bits(12, 14))), '=');
+    if (revision103)
+        reg.flag("DwFcIn", 3).flag("DwFcOut", 7).flag("DwFcInEn", 11).flag("DwFcOutEn", 15);
 }
 
-void htRevision(Context& c, std::size_t offset)
+void htFrequencyAndErrors(Context& c, const HtLink& link)
+{
+    RegisterBuilder frequency(c.view, c.node, link.frequency, c.at(link.frequencyAt), 1);
+    frequency.field("", 0, 3, htFrequency(static_cast<unsigned>(frequency.bits(0, 3))));
+    RegisterBuilder error(c.view, c.node, link.error, c.at(link.frequencyAt), 1);
+    error.flag("<Prot", 4).flag("<Ovfl", 5).flag("<EOC", 6).flag("CTLTm", 7);
+    RegisterBuilder capability(c.view, c.node, link.capability, c.at(link.frequencyAt + 1), 2);
+    capability.flag("200MHz", 0)
+        .flag("300MHz", 1)
+        .flag("400MHz", 2)
+        .flag("500MHz", 3)
+        .flag("600MHz", 4)
+        .flag("800MHz", 5)
+        .flag("1.0GHz", 6)
+        .flag("1.2GHz", 7)
+        .flag("1.4GHz", 8)
+        .flag("1.6GHz", 9)
+        .flag("Vend", 15);
+}
+
+void htFeatures(RegisterBuilder& reg)
+{
+    reg.flag("IsocFC", 0).flag("LDTSTOP", 1).flag("CRCTM", 2).flag("ECTLT", 3).flag("64bA", 4).flag("UIDRD", 5);
+}
+
+void htErrorHandling(Context& c, std::size_t offset)
+{
+    RegisterBuilder reg(c.view, c.node, "Error Handling", c.at(offset), 2);
+    reg.flag("PFlE", 0)
+        .flag("OFlE", 1)
+        .flag("PFE", 2)
+        .flag("OFE", 3)
+        .flag("EOCFE", 4)
+        .flag("RFE", 5)
+        .flag("CRCFE", 6)
+        .flag("SERRFE", 7)
+        .flag("CF", 8)
+        .flag("RE", 9)
+        .flag("PNFE", 10)
+        .flag("ONFE", 11)
+        .flag("EOCNFE", 12)
+        .flag("RNFE", 13)
+        .flag("CRCNFE", 14)
+        .flag("SERRNFE", 15);
+}
+
+void htMemoryUpper(Context& c, std::size_t offset)
+{
+    RegisterBuilder reg(c.view, c.node, "Prefetchable memory behind bridge Upper", c.at(offset), 2);
+    reg.field("", 0, 15,
+              FormatText("%02x-%02x", static_cast<unsigned>(reg.bits(0, 7)), static_cast<unsigned>(reg.bits(8, 15))));
+}
+
+unsigned htRevision(Context& c, std::size_t offset)
 {
     RegisterBuilder reg(c.view, c.node, "Revision ID", c.at(offset), 1);
     reg.field("", 0, 7,
               FormatText("%u.%02u", static_cast<unsigned>(reg.bits(5, 7)), static_cast<unsigned>(reg.bits(0, 4))));
+    return static_cast<unsigned>(reg.value());
+}
+
+// Offsets of the slave/primary interface block (PCI_HT_PRI_*) and the host/secondary one.
+constexpr HtLink kPrimaryLinks[] = {
+    {"Link Control 0", "Link Config 0", "Link Frequency 0", "Link Error 0", "Link Frequency Capability 0", 0x04, 0x0D},
+    {"Link Control 1", "Link Config 1", "Link Frequency 1", "Link Error 1", "Link Frequency Capability 1", 0x08, 0x11},
+};
+constexpr std::size_t kPrimaryRevision = 0x0C;
+constexpr std::size_t kPrimaryFeatures = 0x10; // 8 bits
+constexpr std::size_t kPrimaryErrors = 0x16;
+constexpr std::size_t kPrimaryMemoryUpper = 0x18;
+constexpr std::size_t kPrimaryBusNumber = 0x1A;
+
+constexpr HtLink kSecondaryLink{
+    "Link Control", "Link Config", "Link Frequency", "Link Error", "Link Frequency Capability", 0x04, 0x09};
+constexpr std::size_t kSecondaryRevision = 0x08;
+constexpr std::size_t kSecondaryFeatures = 0x0C; // 16 bits
+constexpr std::size_t kSecondaryErrors = 0x12;
+constexpr std::size_t kSecondaryMemoryUpper = 0x14;
+constexpr unsigned kSecondaryExtendedRegisters = 8; // feature bit: error handling and memory upper exist
+
+void htPrimary(Context& c)
+{
+    const bool revision103 = c.view.u8(c.at(kPrimaryRevision)) >= kHtRevision103;
+    RegisterBuilder command(c.view, c.node, "Command", c.at(kHtCommand), 2);
+    command.number("BaseUnitID", 0, 4, '=').number("UnitCnt", 5, 9, '=').flag("MastHost", 10).flag("DefDir", 11);
+    if (revision103)
+        command.flag("DUL", 12);
+    for (const HtLink& link : kPrimaryLinks) {
+        htLinkControl(c, link.control, link.controlAt, revision103);
+        htLinkConfig(c, link.config, link.controlAt + 2, revision103);
+    }
+    htRevision(c, kPrimaryRevision);
+    if (!revision103)
+        return;
+    htFrequencyAndErrors(c, kPrimaryLinks[0]);
+    RegisterBuilder features(c.view, c.node, "Feature Capability", c.at(kPrimaryFeatures), 1);
+    htFeatures(features);
+    htFrequencyAndErrors(c, kPrimaryLinks[1]);
+    htErrorHandling(c, kPrimaryErrors);
+    htMemoryUpper(c, kPrimaryMemoryUpper);
+    RegisterBuilder(c.view, c.node, "Bus Number", c.at(kPrimaryBusNumber), 1).hex("", 0, 7, 2);
+}
+
+void htSecondary(Context& c)
+{
+    const bool revision103 = c.view.u8(c.at(kSecondaryRevision)) >= kHtRevision103;
+    RegisterBuilder command(c.view, c.node, "Command", c.at(kHtCommand), 2);
+    command.flag("WarmRst", 0).flag("DblEnd", 1);
+    if (revision103)
+        command.number("DevNum", 2, 6, '=')
+            .flag("ChainSide", 7)
+            .flag("HostHide", 8)
+            .flag("Slave", 10)
+            .flag("<EOCErr", 11)
+            .flag("DUL", 12);
+    htLinkControl(c, kSecondaryLink.control, kSecondaryLink.controlAt, revision103);
+    htLinkConfig(c, kSecondaryLink.config, kSecondaryLink.controlAt + 2, revision103);
+    htRevision(c, kSecondaryRevision);
+    if (!revision103)
+        return;
+    htFrequencyAndErrors(c, kSecondaryLink);
+    RegisterBuilder features(c.view, c.node, "Feature Capability", c.at(kSecondaryFeatures), 2);
+    htFeatures(features);
+    features.flag("ExtRS", kSecondaryExtendedRegisters).flag("UCnfE", 9);
+    if (!features.bit(kSecondaryExtendedRegisters))
+        return;
+    htErrorHandling(c, kSecondaryErrors);
+    htMemoryUpper(c, kSecondaryMemoryUpper);
 }
 
 } // namespace
@@ -189,22 +338,12 @@ void DecodeHyperTransport(Context& c)
     const auto high = static_cast<unsigned>(line.bits(13, 15));
     if (high == 0) {
         line.field("", 13, 15, "Slave or Primary Interface");
-        RegisterBuilder command(c.view, c.node, "Command", c.at(kHtCommand), 2);
-        command.number("BaseUnitID", 0, 4, '=').number("UnitCnt", 5, 9, '=').flag("MastHost", 10).flag("DefDir", 11);
-        htLinkControl(c, "Link Control 0", 0x04);
-        htLinkConfig(c, "Link Config 0", 0x06);
-        htLinkControl(c, "Link Control 1", 0x08);
-        htLinkConfig(c, "Link Config 1", 0x0A);
-        htRevision(c, 0x0C);
+        htPrimary(c);
         return;
     }
     if (high == 1) {
         line.field("", 13, 15, "Host or Secondary Interface");
-        RegisterBuilder command(c.view, c.node, "Command", c.at(kHtCommand), 2);
-        command.flag("WarmRst", 0).flag("DblEnd", 1);
-        htLinkControl(c, "Link Control", 0x04);
-        htLinkConfig(c, "Link Config", 0x06);
-        htRevision(c, 0x08);
+        htSecondary(c);
         return;
     }
     static constexpr std::array<const char*, 32> kTypes{nullptr,
