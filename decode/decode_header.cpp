@@ -14,7 +14,7 @@ constexpr unsigned kBarTypeLow = 1; // bits 1-2 of a memory base address: its wi
 constexpr unsigned kBarType64 = 2;  // ... 64 bits, so the next register holds the upper half
 constexpr unsigned kBarPrefetchable = 3;
 constexpr std::uint32_t kIoMask = ~0x3u;
-constexpr std::uint32_t kMemoryMask = ~0xFu;
+constexpr std::uint64_t kMemoryMask = ~std::uint64_t{0xF};
 constexpr std::uint32_t kRomMask = ~0x7FFu;
 constexpr unsigned kDeviceBars = 6;
 constexpr unsigned kBridgeBars = 2;
@@ -117,7 +117,7 @@ void baseAddresses(const ConfigView& view, Node& node, unsigned count)
         RegisterBuilder bar(view, node, name, offset, wide ? 8 : 4);
         if (!bar.read())
             return;
-        const std::uint64_t address = bar.value() & ~std::uint64_t{0xF};
+        const std::uint64_t address = bar.value() & kMemoryMask;
         static constexpr std::array<const char*, 4> kTypes{"32-bit", "low-1M", "64-bit", "type 3"};
         bar.field("Memory at", 4, wide ? 63 : 31, FormatText("%08llx", static_cast<unsigned long long>(address)))
             .field("Type", 1, 2, kTypes[type])
