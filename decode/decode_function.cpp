@@ -24,7 +24,8 @@ constexpr std::uint32_t kAllOnes = 0xFFFFFFFF;
 constexpr std::size_t kHeaderBytes = 4;
 constexpr std::uint16_t kExpressId = 0x10;
 constexpr std::uint16_t kPciXId = 0x07;
-// Structures lie on dword boundaries between 0x100 and 0x1000: there is room for no more.
+// Structures lie on dword boundaries between 0x100 and 0x1000: a list longer than there are
+// places visits one twice, so the loop check also bounds its length.
 constexpr std::size_t kExtendedPlaces = (reg::kExtendedEnd - reg::kExtendedStart) / 4;
 
 ListEnd fromWalk(WalkEnd end)
@@ -89,10 +90,6 @@ void walkExtended(const ConfigView& view, DecodedFunction& function)
         const std::size_t place = (at - reg::kExtendedStart) / 4;
         if (seen.test(place)) {
             function.extendedEnd = ListEnd::Loop;
-            return;
-        }
-        if (function.extended.size() >= kExtendedPlaces) {
-            function.extendedEnd = ListEnd::TooMany;
             return;
         }
         seen.set(place);

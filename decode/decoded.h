@@ -15,6 +15,8 @@
 namespace decode {
 
 struct Field {
+    // Empty for a field that is the register's whole value in words, as lspci prints it after
+    // the register's name alone ("Address: fee00000").
     std::string name;
     std::uint8_t lowBit = 0; // bit range inside its register, both ends included
     std::uint8_t highBit = 0;
@@ -22,7 +24,8 @@ struct Field {
     // A flag is shown as `Name+` or `Name-`; any other field carries its meaning in words.
     bool flag = false;
     std::string meaning;
-    // How the text layout joins name and meaning: "Speed 2.5GT/s", "Count=1/1".
+    // How the text layout joins name and meaning: "Speed 2.5GT/s", "Count=1/1", and '\0' for
+    // none at all ("BAR0", "v1.0").
     char joiner = ' ';
     // A flag that reads `Name+` when its bit is clear (a power-management bridge's "B3").
     bool inverted = false;
