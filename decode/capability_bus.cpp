@@ -299,7 +299,7 @@ void DecodePciX(Context& c)
         return;
     }
     if (c.layout != 0) {
-        // lspci and the specification give a CardBus bridge no PCI-X layout.
+        // PCI-X defines no layout for a CardBus bridge, and lspci shows none.
         KeepBytes(c);
         return;
     }

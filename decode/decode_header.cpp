@@ -299,7 +299,7 @@ Node DecodeHeader(const ConfigView& view)
         cardbus(view, node);
         break;
     default:
-        // A layout no specification defines: only the common first 16 bytes are known.
+        // A layout no PCI standard defines: only the common first 16 bytes are known.
         break;
     }
     return node;

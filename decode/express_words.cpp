@@ -60,7 +60,7 @@ std::string L1LatencyText(unsigned code)
 std::string PowerLimitText(unsigned value, unsigned scale)
 {
     // Scale 0 counts watts, 1 tenths, 2 hundredths, 3 thousandths; values above 0xEF at
-    // scale 0 stand for more than 239 W, as the specification lists them.
+    // scale 0 stand for more than 239 W, as PCI Express lists them.
     static constexpr std::array<double, 4> kScales{1.0, 0.1, 0.01, 0.001};
     double watts = value * kScales[scale & 3u];
     if (scale == 0 && value >= 0xF0) {

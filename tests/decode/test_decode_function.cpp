@@ -228,3 +228,36 @@ TEST(DecodeFunction, MsiRegistersFollowTheControlBits)
 }
 
 } // namespace
+
+namespace {
+
+// A PCI-to-PCI bridge's power management byte: bus power control (PM) and, in D3hot, a
+// secondary bus stopped (B2) or powered off (B3), the latter shown as B3+ when B2_B3 is clear.
+TEST(DecodeFunction, PowerManagementBridgeSupportReadsItsOwnByte)
+{
+    const std::pair<std::uint8_t, std::pair<bool, bool>> cases[] = {
+        {0x00, {false, true}}, {0x40, {false, false}}, {0x80, {true, true}}, {0xC0, {true, false}}};
+    for (const auto& [byte, expected] : cases) {
+        Space space;
+        space.m_bytes[0x0E] = 0x01; // a PCI-to-PCI bridge
+        space.m_bytes[0x34] = 0x50;
+        space.put32(0x50, 0x00030001); // Power Management version 3, the last structure
+        space.m_bytes[0x56] = byte;
+        const DecodedFunction function = space.decode(256);
+        ASSERT_EQ(function.capabilities.size(), 1u);
+        const decode::Register* bridge = nullptr;
+        for (const decode::Register& reg : function.capabilities[0].registers) {
+            if (reg.name == "Bridge")
+                bridge = &reg;
+        }
+        ASSERT_NE(bridge, nullptr);
+        ASSERT_EQ(bridge->fields.size(), 2u);
+        EXPECT_EQ(bridge->fields[0].name, "PM");
+        EXPECT_EQ(bridge->fields[0].set(), expected.first) << int{byte};
+        EXPECT_EQ(bridge->fields[1].name, "B3");
+        EXPECT_EQ(bridge->fields[1].set(), expected.second) << int{byte};
+        EXPECT_EQ(bridge->fields[1].raw, (byte >> 6) & 1u) << int{byte};
+    }
+}
+
+} // namespace

@@ -10,7 +10,7 @@ namespace {
 
 using namespace decode::express;
 
-TEST(ExpressWords, PowerLimitsScaleAndTopOutAtTheSpecificationsValues)
+TEST(ExpressWords, PowerLimitsScaleAndTopOutAt300W)
 {
     EXPECT_EQ(PowerLimitText(25, 0), "25W");
     EXPECT_EQ(PowerLimitText(128, 1), "12.8W");
