@@ -75,7 +75,8 @@ void device(Context& c, PortType type)
     cap.field("MaxPayload", 0, 2, express::PayloadText(static_cast<unsigned>(cap.bits(0, 2))))
         // The field counts the function number's bits it takes: 2^n - 1 phantom functions.
         .field("PhantFunc", 3, 4, std::to_string((1u << cap.bits(3, 4)) - 1));
-    if (isEndpoint(type) || type == PortType::RootComplexEndpoint)
+    // The latencies an endpoint can accept; reserved for the root complex's own functions.
+    if (isEndpoint(type))
         cap.field("Latency L0s", 6, 8, express::L0sLatencyText(static_cast<unsigned>(cap.bits(6, 8))))
             .field("L1", 9, 11, express::L1LatencyText(static_cast<unsigned>(cap.bits(9, 11))));
     cap.flag("ExtTag", 5);

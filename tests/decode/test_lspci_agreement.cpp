@@ -212,7 +212,7 @@ TEST(LspciAgreement, OnEveryKindOfStandardCapability)
 {
     Comparison count;
     compare("decode_bus.txt", "decode_bus_vvv.txt", count);
-    EXPECT_EQ(count.functions, 12);
+    EXPECT_EQ(count.functions, 13);
     EXPECT_GT(count.flags, 900);
 }
 
