@@ -107,6 +107,8 @@ std::string readingOf(const decode::Register& reg)
             values += field.meaning;
         else if (field.joiner == '\0')
             values += field.name + field.meaning;
+        else if (field.joiner == ':')
+            values += field.name + ": " + field.meaning;
         else
             values += field.name + field.joiner + field.meaning;
     }

@@ -86,9 +86,9 @@ void DecodeEnhancedAllocation(Context& c)
         header.flag("Enable", 31)
             .flag("Writable", 30)
             .number("EntrySize", 0, kEntrySizeBits, '=')
-            .field("BAR Equivalent Indicator", 4, 7, indicator(static_cast<unsigned>(header.bits(4, 7))))
-            .field("PrimaryProperties", 8, 15, property(static_cast<unsigned>(header.bits(8, 15)), false))
-            .field("SecondaryProperties", 16, 23, property(static_cast<unsigned>(header.bits(16, 23)), true));
+            .field("BAR Equivalent Indicator", 4, 7, indicator(static_cast<unsigned>(header.bits(4, 7))), ':')
+            .field("PrimaryProperties", 8, 15, property(static_cast<unsigned>(header.bits(8, 15)), false), ':')
+            .field("SecondaryProperties", 16, 23, property(static_cast<unsigned>(header.bits(16, 23)), true), ':');
         // The base, the maximum offset and their upper halves, as many dwords as the entry says.
         const std::size_t base = entry + 4;
         if (dwords >= 2 && c.view.has(base, 8)) {

@@ -27,7 +27,12 @@ constexpr std::size_t kPcixDownstream = 0x0C;      // 32 bits
 constexpr std::array<unsigned, 8> kMaxOutstanding{1, 2, 3, 4, 8, 12, 16, 32};
 
 // HyperTransport (PCI_HT_*).
-constexpr std::size_t kHtCommand = 0x02; // 16 bits: the type in 11-15 (13-15 for the interfaces)
+constexpr std::size_t kHtCommand = 0x02;     // 16 bits: the type in 11-15 (13-15 for the interfaces)
+constexpr unsigned kHtTypeRevision = 0x11;   // a block that gives the revision in its low byte
+constexpr unsigned kHtTypeMsiMapping = 0x15; // where MSIs are mapped on HyperTransport
+constexpr unsigned kHtMsiFixed = 1;          // command bit: the mapping is at the fixed address
+constexpr std::size_t kHtMsiAddress = 0x04;  // 64 bits, its low 20 reserved
+constexpr std::uint64_t kHtMsiAddressMask = ~std::uint64_t{0xFFFFF};
 
 std::string agpRate(unsigned rate, bool agp3)
 {
@@ -265,10 +270,9 @@ void DecodeAgp(Context& c)
 
 void DecodePciX(Context& c)
 {
-    c.node.name = "PCI-X";
+    // A bridge's structure and a device's share their ID but not their registers.
+    c.node.name = c.layout == 1 ? "PCI-X bridge device" : "PCI-X non-bridge device";
     if (c.layout == 1) {
-        RegisterBuilder line(c.view, c.node, "", c.at(kPcixSecondaryStatus), 2);
-        line.field("", 0, 15, "bridge device");
         static constexpr std::array<const char*, 8> kFrequency{"conv", "66MHz", "100MHz", "133MHz",
                                                                "?4",   "?5",    "?6",     "?7"};
         RegisterBuilder secondary(c.view, c.node, "Secondary Status", c.at(kPcixSecondaryStatus), 2);
@@ -300,6 +304,7 @@ void DecodePciX(Context& c)
     }
     if (c.layout != 0) {
         // PCI-X defines no layout for a CardBus bridge, and lspci shows none.
+        c.node.name = "PCI-X";
         KeepBytes(c);
         return;
     }
@@ -380,15 +385,18 @@ void DecodeHyperTransport(Context& c)
                                                         nullptr};
     const auto type = static_cast<unsigned>(line.bits(11, 15));
     line.field("", 11, 15, kTypes[type] ? kTypes[type] : FormatText("#%02x", type));
-    if (type == 0x11) // a revision block carries the revision in its command's low byte
+    if (type == kHtTypeRevision) {
         line.field(
             "Revision ID", 0, 7,
-            FormatText("%u.%02u", static_cast<unsigned>(line.bits(5, 7)), static_cast<unsigned>(line.bits(0, 4))));
-    if (type == 0x15) {
-        line.flag("Enable", 0).flag("Fixed", 1);
-        if (!line.bit(1)) {
-            RegisterBuilder base(c.view, c.node, "Mapping Address Base", c.at(0x04), 8);
-            base.field("", 20, 63, FormatText("%016llx", static_cast<unsigned long long>(base.value() & ~0xFFFFFull)));
+            FormatText("%u.%02u", static_cast<unsigned>(line.bits(5, 7)), static_cast<unsigned>(line.bits(0, 4))), ':');
+    }
+    if (type == kHtTypeMsiMapping) {
+        line.flag("Enable", 0).flag("Fixed", kHtMsiFixed);
+        // A mapping that is not fixed gives its address in the next two dwords.
+        if (!line.bit(kHtMsiFixed)) {
+            RegisterBuilder base(c.view, c.node, "Mapping Address Base", c.at(kHtMsiAddress), 8);
+            base.field("", 20, 63,
+                       FormatText("%016llx", static_cast<unsigned long long>(base.value() & kHtMsiAddressMask)));
         }
     }
 }

@@ -227,7 +227,7 @@ void device2(Context& c, PortType type)
     const bool switchPorts = ports || type == PortType::Upstream;
 
     RegisterBuilder cap(c.view, c.node, "DevCap2", c.at(kDevCap2), 4);
-    cap.field("Completion Timeout", 0, 3, express::TimeoutRangeText(static_cast<unsigned>(cap.bits(0, 3))))
+    cap.field("Completion Timeout", 0, 3, express::TimeoutRangeText(static_cast<unsigned>(cap.bits(0, 3))), ':')
         .flag("TimeoutDis", 4)
         .flag("NROPrPrP", 10)
         .flag("LTR", 11)
@@ -258,7 +258,7 @@ void device2(Context& c, PortType type)
     cap.flag("32bit", 7).flag("64bit", 8).flag("128bitCAS", 9);
 
     RegisterBuilder ctl(c.view, c.node, "DevCtl2", c.at(kDevCtl2), 2);
-    ctl.field("Completion Timeout", 0, 3, express::TimeoutValueText(static_cast<unsigned>(ctl.bits(0, 3))))
+    ctl.field("Completion Timeout", 0, 3, express::TimeoutValueText(static_cast<unsigned>(ctl.bits(0, 3))), ':')
         .flag("TimeoutDis", 4)
         .flag("LTR", 10)
         .flag("10BitTagReq", 12)
@@ -277,7 +277,7 @@ void device2(Context& c, PortType type)
 void link2(Context& c, PortType type)
 {
     RegisterBuilder cap(c.view, c.node, "LnkCap2", c.at(kLnkCap2), 4);
-    cap.field("Supported Link Speeds", 1, 7, express::SupportedSpeedsText(static_cast<unsigned>(cap.bits(1, 7))))
+    cap.field("Supported Link Speeds", 1, 7, express::SupportedSpeedsText(static_cast<unsigned>(cap.bits(1, 7))), ':')
         .flag("Crosslink", 8)
         .flag("Retimer", 23)
         .flag("2Retimers", 24)
@@ -285,19 +285,19 @@ void link2(Context& c, PortType type)
     const bool drs = cap.bit(31);
 
     RegisterBuilder ctl(c.view, c.node, "LnkCtl2", c.at(kLnkCtl2), 2);
-    ctl.field("Target Link Speed", 0, 3, express::TargetSpeedText(static_cast<unsigned>(ctl.bits(0, 3))))
+    ctl.field("Target Link Speed", 0, 3, express::TargetSpeedText(static_cast<unsigned>(ctl.bits(0, 3))), ':')
         .flag("EnterCompliance", 4)
         .flag("SpeedDis", 5);
     if (type == PortType::Downstream)
-        ctl.field("Selectable De-emphasis", 6, 6, express::DeemphasisText(static_cast<unsigned>(ctl.bits(6, 6))));
-    ctl.field("Transmit Margin", 7, 9, express::TransmitMarginText(static_cast<unsigned>(ctl.bits(7, 9))))
+        ctl.field("Selectable De-emphasis", 6, 6, express::DeemphasisText(static_cast<unsigned>(ctl.bits(6, 6))), ':');
+    ctl.field("Transmit Margin", 7, 9, express::TransmitMarginText(static_cast<unsigned>(ctl.bits(7, 9))), ':')
         .flag("EnterModifiedCompliance", 10)
         .flag("ComplianceSOS", 11)
         .field("Compliance Preset/De-emphasis", 12, 15,
-               express::CompliancePresetText(static_cast<unsigned>(ctl.bits(12, 15))));
+               express::CompliancePresetText(static_cast<unsigned>(ctl.bits(12, 15))), ':');
 
     RegisterBuilder sta(c.view, c.node, "LnkSta2", c.at(kLnkSta2), 2);
-    sta.field("Current De-emphasis Level", 0, 0, express::DeemphasisText(static_cast<unsigned>(sta.bits(0, 0))))
+    sta.field("Current De-emphasis Level", 0, 0, express::DeemphasisText(static_cast<unsigned>(sta.bits(0, 0))), ':')
         .flag("EqualizationComplete", 1)
         .flag("EqualizationPhase1", 2)
         .flag("EqualizationPhase2", 3)
@@ -305,10 +305,10 @@ void link2(Context& c, PortType type)
         .flag("LinkEqualizationRequest", 5)
         .flag("Retimer", 6)
         .flag("2Retimers", 7)
-        .field("CrosslinkRes", 8, 9, express::CrosslinkText(static_cast<unsigned>(sta.bits(8, 9))));
+        .field("CrosslinkRes", 8, 9, express::CrosslinkText(static_cast<unsigned>(sta.bits(8, 9))), ':');
     if (isDownstreamPort(type) && drs)
         sta.flag("DRS", 15).field("DownstreamComp", 12, 14,
-                                  express::ComponentText(static_cast<unsigned>(sta.bits(12, 14))));
+                                  express::ComponentText(static_cast<unsigned>(sta.bits(12, 14))), ':');
 }
 
 void slot2(Context& c)

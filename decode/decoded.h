@@ -24,8 +24,8 @@ struct Field {
     // A flag is shown as `Name+` or `Name-`; any other field carries its meaning in words.
     bool flag = false;
     std::string meaning;
-    // How the text layout joins name and meaning: "Speed 2.5GT/s", "Count=1/1", and '\0' for
-    // none at all ("BAR0", "v1.0").
+    // How the text layout joins name and meaning: "Speed 2.5GT/s", "Count=1/1", ':' for a colon
+    // and a space ("Completion Timeout: Range ABCD"), and '\0' for nothing ("BAR0", "v1.0").
     char joiner = ' ';
     // A flag that reads `Name+` when its bit is clear (a power-management bridge's "B3").
     bool inverted = false;
