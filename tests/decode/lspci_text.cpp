@@ -138,4 +138,78 @@ std::string Value(const LspciSection& section, const std::string& key, const std
     return {};
 }
 
+std::optional<std::string> FieldValue(const LspciSection& section, const std::string& key, const std::string& name,
+                                      bool toLineEnd)
+{
+    // The key's own line, and those below it indented further: lspci continues a register's
+    // line one tab deeper. A capability's own line (kept without its tabs) has none.
+    std::vector<std::string> lines;
+    std::size_t depth = 0;
+    for (const std::string& line : section.lines) {
+        const std::size_t start = std::min(line.find_first_not_of('\t'), line.size());
+        if (!lines.empty()) {
+            if (depth == 0 || start <= depth)
+                break;
+            lines.push_back(line.substr(start));
+            continue;
+        }
+        if (line.compare(start, key.size() + 1, key + ":") == 0) {
+            depth = start;
+            lines.push_back(line.substr(start + key.size() + 1));
+        }
+    }
+    if (lines.empty())
+        return std::nullopt;
+    if (name.empty()) {
+        const std::size_t first = lines[0].find_first_not_of(" \t");
+        return first == std::string::npos ? std::string() : lines[0].substr(first);
+    }
+    static const std::regex flag(R"(^[A-Za-z0-9<>/_.#()-]*[+-]$)");
+    // "Name=value" is one word, whose value may hold commas ("Rate=x4,x8").
+    for (const std::string& line : lines) {
+        std::istringstream words(line);
+        std::string word;
+        while (words >> word) {
+            if (word.rfind(name + "=", 0) != 0)
+                continue;
+            while (!word.empty() && (word.back() == ',' || word.back() == ';'))
+                word.pop_back();
+            return word.substr(name.size() + 1);
+        }
+    }
+    for (const std::string& line : lines) {
+        std::string text = line;
+        for (char& c : text) {
+            if (c == ';')
+                c = ',';
+        }
+        std::istringstream parts(text);
+        std::string part;
+        while (std::getline(parts, part, ',')) {
+            std::istringstream words(part);
+            std::vector<std::string> list;
+            std::string word;
+            while (words >> word)
+                list.push_back(word);
+            // Skip what stands before the field: flags, and a "Word:" that groups them.
+            std::size_t at = 0;
+            while (at < list.size() && (std::regex_match(list[at], flag) ||
+                                        (list[at].back() == ':' && list[at].find(' ') == std::string::npos &&
+                                         name.find(':') == std::string::npos && list[at] != name + ":")))
+                ++at;
+            std::string rest;
+            for (std::size_t i = at; i < list.size(); ++i)
+                rest += (rest.empty() ? "" : " ") + list[i];
+            if (rest.rfind(name + ": ", 0) == 0) {
+                if (toLineEnd)
+                    return line.substr(line.find(name + ": ") + name.size() + 2);
+                return rest.substr(name.size() + 2);
+            }
+            if (rest.rfind(name + " ", 0) == 0)
+                return rest.substr(name.size() + 1);
+        }
+    }
+    return std::nullopt;
+}
+
 } // namespace decode_test

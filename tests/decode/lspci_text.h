@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,5 +44,13 @@ struct LspciFunction {
 // The text after "Key " up to the next comma or line end in the first line that has "Key:"
 // at its start ("LnkSta", "Speed" gives "5GT/s (downgraded)").
 [[nodiscard]] std::string Value(const LspciSection& section, const std::string& key, const std::string& name);
+
+// What lspci gives field `name` in the lines of `key` (its line and the lines that continue
+// it): "Name value", "Name: value" or "Name=value" among the parts that commas and semicolons
+// separate, flags and "Word:" before it skipped; for an empty name, all after "Key: ". With
+// `toLineEnd`, a "Name: value" runs to the line's end, commas and all ("memory space,
+// prefetchable"). Nothing when lspci does not show the key or the field.
+[[nodiscard]] std::optional<std::string> FieldValue(const LspciSection& section, const std::string& key,
+                                                    const std::string& name, bool toLineEnd = false);
 
 } // namespace decode_test

@@ -143,10 +143,128 @@ void expectWindows(const LspciSection& header, const Node& node, const std::stri
     }
 }
 
+// Valued fields, by the key lspci prints them under, the register that holds them in the tree
+// ("" for the capability's own line) and the field's name.
+struct ValuedField {
+    const char* key;
+    const char* reg;
+    const char* name;
+    bool toLineEnd = false; // the value is all the rest of lspci's line
+};
+
+constexpr ValuedField kValuedFields[] = {
+    {"Bus", "Bus", "primary"},
+    {"Bus", "Bus", "secondary"},
+    {"Bus", "Bus", "subordinate"},
+    {"Bus", "Bus", "sec-latency"},
+    {"Status", "Status", "DEVSEL"},
+    {"Secondary status", "Secondary status", "DEVSEL"},
+    {"Flags", "Flags", "AuxCurrent"},
+    {"Status", "Status", "DSel"},
+    {"Status", "Status", "DScale"},
+    {"MSI", "", "Count"},
+    {"MSI-X", "", "Count"},
+    {"Vector table", "Vector table", "BAR"},
+    {"Vector table", "Vector table", "offset"},
+    {"PBA", "PBA", "BAR"},
+    {"PBA", "PBA", "offset"},
+    {"Debug port", "", "BAR"},
+    {"Debug port", "", "offset"},
+    {"Status", "Status", "RQ"},
+    {"Status", "Status", "ArqSz"},
+    {"Status", "Status", "Cal"},
+    {"Status", "Status", "Rate"},
+    {"Command", "Command", "Rate"},
+    {"Command", "Command", "RBC"},
+    {"Command", "Command", "OST"},
+    {"Status", "Status", "Dev"},
+    {"Status", "Status", "DMMRBC"},
+    {"Status", "Status", "DMOST"},
+    {"Status", "Status", "DMCRS"},
+    {"Secondary Status", "Secondary Status", "Freq"},
+    {"Upstream", "Upstream", "Capacity"},
+    {"Downstream", "Downstream", "CommitmentLimit"},
+    {"Command", "Command", "BaseUnitID"},
+    {"Command", "Command", "UnitCnt"},
+    {"Command", "Command", "DevNum"},
+    {"Link Config 0", "Link Config 0", "MLWI"},
+    {"Link Config 0", "Link Config 0", "LWO"},
+    {"Link Config", "Link Config", "MLWO"},
+    {"Link Frequency 0", "Link Frequency 0", ""},
+    {"Link Frequency", "Link Frequency", ""},
+    {"Revision ID", "Revision ID", ""},
+    {"Prefetchable memory behind bridge Upper", "Prefetchable memory behind bridge Upper", ""},
+    {"Bus Number", "Bus Number", ""},
+    {"DevCap", "DevCap", "MaxPayload"},
+    {"DevCap", "DevCap", "PhantFunc"},
+    {"DevCap", "DevCap", "Latency L0s"},
+    {"DevCap", "DevCap", "SlotPowerLimit"},
+    {"DevCtl", "DevCtl", "MaxPayload"},
+    {"DevCtl", "DevCtl", "MaxReadReq"},
+    {"LnkCap", "LnkCap", "Port"},
+    {"LnkCap", "LnkCap", "ASPM"},
+    {"LnkCap", "LnkCap", "Exit Latency L0s"},
+    {"LnkCtl", "LnkCtl", "ASPM"},
+    {"LnkCtl", "LnkCtl", "RCB"},
+    {"SltCap", "SltCap", "Slot"},
+    {"SltCap", "SltCap", "PowerLimit"},
+    {"SltCtl", "SltCtl", "AttnInd"},
+    {"SltCtl", "SltCtl", "PwrInd"},
+    {"RootSta", "RootSta", "PME ReqID"},
+    {"DevCap2", "DevCap2", "Completion Timeout"},
+    {"DevCap2", "DevCap2", "OBFF"},
+    {"DevCap2", "DevCap2", "MaxEETLPPrefixes"},
+    {"DevCap2", "DevCap2", "EmergencyPowerReduction"},
+    {"DevCap2", "DevCap2", "LN System CLS"},
+    {"DevCtl2", "DevCtl2", "Completion Timeout"},
+    {"DevCtl2", "DevCtl2", "OBFF"},
+    {"LnkCap2", "LnkCap2", "Supported Link Speeds"},
+    {"LnkCtl2", "LnkCtl2", "Target Link Speed"},
+    {"LnkCtl2", "LnkCtl2", "Selectable De-emphasis"},
+    {"LnkCtl2", "LnkCtl2", "Transmit Margin"},
+    {"LnkSta2", "LnkSta2", "Current De-emphasis Level"},
+    {"LnkSta2", "LnkSta2", "CrosslinkRes"},
+    {"LnkSta2", "LnkSta2", "DownstreamComp"},
+    {"Entry 0", "Entry 0", "EntrySize"},
+    {"Entry 0", "Entry 0", "BAR Equivalent Indicator", true},
+    {"Entry 0", "Entry 0", "PrimaryProperties", true},
+    {"Entry 1", "Entry 1", "SecondaryProperties", true},
+    {"Base", "Base", ""},
+    {"MaxOffset", "MaxOffset", ""},
+    {"AFCap", "AFCap", "TP"},
+};
+
+// Every valued field lspci shows has the same words in the tree. Returns how many it compared.
+int expectValues(const LspciSection& section, const Node& node, const std::string& where)
+{
+    int compared = 0;
+    for (const ValuedField& valued : kValuedFields) {
+        const std::optional<std::string> theirs =
+            decode_test::FieldValue(section, valued.key, valued.name, valued.toLineEnd);
+        if (!theirs || theirs->empty())
+            continue;
+        // Keys repeat across capabilities ("Status"): only the node that has the register answers.
+        bool hasRegister = false;
+        for (const decode::Register& reg : node.registers)
+            hasRegister = hasRegister || reg.name == valued.reg;
+        if (!hasRegister)
+            continue;
+        const decode::Field* ours = field(node, valued.reg, valued.name);
+        if (ours == nullptr) {
+            ADD_FAILURE() << where << ": " << valued.key << " " << valued.name << " is missing; lspci: " << *theirs;
+            continue;
+        }
+        EXPECT_EQ(ours->meaning, *theirs) << where << ": " << valued.key << " " << valued.name;
+        ++compared;
+    }
+    return compared;
+}
+
 struct Comparison {
     int functions = 0;
     int capabilities = 0;
     int flags = 0;
+    int values = 0;
 };
 
 // `prefixOnly`: lspci follows pointers into the header, which the walk refuses; up to there
@@ -165,6 +283,7 @@ void compare(const char* saved, const char* verbose, Comparison& count, bool pre
         const DecodedFunction ours = decode::DecodeFunction(function.bytes.data(), function.bytes.size());
         expectFlags(lspci.header, ours.header, function.address + " header");
         expectWindows(lspci.header, ours.header, function.address + " header");
+        count.values += expectValues(lspci.header, ours.header, function.address + " header");
         count.flags += static_cast<int>(decode_test::Flags(lspci.header).size());
 
         std::vector<const LspciSection*> standard;
@@ -183,6 +302,7 @@ void compare(const char* saved, const char* verbose, Comparison& count, bool pre
             EXPECT_EQ(static_cast<int>(node.id), standardId(standard[i]->title)) << where << ": " << standard[i]->title;
             expectFlags(*standard[i], node, where);
             expectLink(*standard[i], node, where);
+            count.values += expectValues(*standard[i], node, where);
             count.flags += static_cast<int>(decode_test::Flags(*standard[i]).size());
             ++count.capabilities;
         }
@@ -214,6 +334,7 @@ TEST(LspciAgreement, OnEveryKindOfStandardCapability)
     compare("decode_bus.txt", "decode_bus_vvv.txt", count);
     EXPECT_EQ(count.functions, 13);
     EXPECT_GT(count.flags, 900);
+    EXPECT_GT(count.values, 200);
 }
 
 TEST(LspciAgreement, OnBrokenListsUpToWhereTheWalkStops)
