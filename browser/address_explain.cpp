@@ -3,8 +3,8 @@
 // address), the CardBus CIS pointer, the expansion ROM, the registers reserved in the type-0
 // layout, and what a bridge's header holds where the page shows type-0 names.
 
-#include "browser/capability_layout.h"
-#include "browser/capability_walk.h"
+#include "decode/capability_layout.h"
+#include "decode/capability_walk.h"
 #include "browser/explain_support.h"
 
 #include <algorithm>
@@ -12,6 +12,16 @@
 #include <span>
 
 namespace browser::explain {
+
+using decode::Capability;
+using decode::CapabilityLayout;
+using decode::CapabilityList;
+using decode::CapabilityRegister;
+using decode::DescribeCapability;
+using decode::CapabilityName;
+using decode::kConfigBytes;
+using decode::WalkCapabilities;
+using decode::WalkEnd;
 
 namespace {
 

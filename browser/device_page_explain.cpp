@@ -26,7 +26,7 @@ void PCIData::explainFields()
     m_vendorName.SetExplanation(browser::ExplainVendorName(m_record, names));
     m_chipName.SetExplanation(browser::ExplainChipName(m_record, names));
     m_dump.SetLineExplainer([this, readable](int index) {
-        return browser::ExplainDumpLine(std::span<const std::uint8_t, browser::kConfigBytes>(m_record.configSpace),
+        return browser::ExplainDumpLine(std::span<const std::uint8_t, decode::kConfigBytes>(m_record.configSpace),
                                         cfgsnap::kDeviceSpecificOffset + 4 * static_cast<std::size_t>(index), readable);
     });
 }

@@ -1,13 +1,24 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "browser/dump_line_explain.h"
 
-#include "browser/capability_layout.h"
 #include "browser/format_text.h"
+#include "decode/capability_layout.h"
+#include "decode/decode_function.h"
 
 #include <algorithm>
 #include <vector>
 
 namespace browser {
+
+using decode::Capability;
+using decode::CapabilityLayout;
+using decode::CapabilityList;
+using decode::CapabilityName;
+using decode::CapabilityRegister;
+using decode::DescribeCapability;
+using decode::kConfigBytes;
+using decode::WalkCapabilities;
+using decode::WalkEnd;
 
 namespace {
 
@@ -77,6 +88,69 @@ std::string whyNoneHere(const CapabilityList& list)
     return {};
 }
 
+// "Speed 2.5GT/s, Width x4; TrErr- Train- ...": a register's values as lspci words them, the
+// valued fields first, then its flags.
+std::string readingOf(const decode::Register& reg)
+{
+    std::string values;
+    std::string flags;
+    for (const decode::Field& field : reg.fields) {
+        if (field.flag) {
+            if (!flags.empty())
+                flags += ' ';
+            flags += field.name + (field.set() ? '+' : '-');
+            continue;
+        }
+        if (!values.empty())
+            values += ", ";
+        if (field.name.empty())
+            values += field.meaning;
+        else if (field.joiner == '\0')
+            values += field.name + field.meaning;
+        else if (field.joiner == ':')
+            values += field.name + ": " + field.meaning;
+        else
+            values += field.name + field.joiner + field.meaning;
+    }
+    if (values.empty() || flags.empty())
+        return values + flags;
+    return values + "; " + flags;
+}
+
+// One line per register of the structures in the dump line that the decoding library read,
+// "Link Status: Speed 2.5GT/s, Width x4; ...", under the name the first line gives it.
+std::string readingsIn(const std::vector<Structure>& structures, const decode::DecodedFunction& decoded,
+                       std::size_t line)
+{
+    std::string text;
+    for (const Structure& structure : structures) {
+        const decode::Node* node = nullptr;
+        for (const decode::Node& candidate : decoded.capabilities) {
+            if (candidate.offset == structure.start)
+                node = &candidate;
+        }
+        if (node == nullptr || !node->known)
+            continue;
+        for (auto reg = structure.layout.registers.rbegin(); reg != structure.layout.registers.rend(); ++reg) {
+            const std::size_t from = structure.start + reg->offset;
+            if (from < line || from >= line + kLineBytes)
+                continue;
+            std::string reading;
+            for (const decode::Register& decodedRegister : node->registers) {
+                if (decodedRegister.offset != from || decodedRegister.fields.empty())
+                    continue;
+                const std::string part = readingOf(decodedRegister);
+                if (!reading.empty() && !part.empty())
+                    reading += "; ";
+                reading += part;
+            }
+            if (!reading.empty())
+                text += std::string("\n") + reg->name + ": " + reading;
+        }
+    }
+    return text;
+}
+
 } // namespace
 
 std::string ExplainDumpLine(std::span<const std::uint8_t, kConfigBytes> config, std::size_t lineOffset,
@@ -129,7 +203,8 @@ std::string ExplainDumpLine(std::span<const std::uint8_t, kConfigBytes> config, 
     }
     if (text.empty())
         return prefix + "in no capability structure" + whyNoneHere(list);
-    return prefix + text;
+    const decode::DecodedFunction decoded = decode::DecodeFunction(config.data(), readable);
+    return prefix + text + readingsIn(structures, decoded, lineOffset);
 }
 
 } // namespace browser

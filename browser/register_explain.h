@@ -6,7 +6,7 @@
 // codes, the header's layout and so on, with today's names from the system's PCI ID list beside
 // the built-in ones. With no list (`names` null) they say only what the bytes give.
 
-#include "browser/capability_walk.h"
+#include "decode/capability_walk.h"
 #include "cfgsnap/cfgsnap_ioctl.h"
 
 #include <cstddef>
@@ -20,7 +20,7 @@ class SystemIdNames;
 // control that is no numeric field. Only the first `readable` configuration bytes count as read
 // (64 for a function read without rights): the capability list is not followed past them.
 [[nodiscard]] std::string ExplainNumericField(const cfgsnap::ScanRecord& record, int controlId,
-                                              const SystemIdNames* names, std::size_t readable = kConfigBytes);
+                                              const SystemIdNames* names, std::size_t readable = decode::kConfigBytes);
 
 // The vendor name field (1033) and the chip field (1034).
 [[nodiscard]] std::string ExplainVendorName(const cfgsnap::ScanRecord& record, const SystemIdNames* names);

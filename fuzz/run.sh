@@ -57,4 +57,5 @@ run fuzz_saved_bus tests/data
 run fuzz_elf_image "$images"
 TMPDIR="$scratch" run fuzz_registry_file fuzz/corpus/registry_file
 run fuzz_capability_walk fuzz/corpus/capability_walk
+run fuzz_decode_function fuzz/corpus/decode_function
 exit "$failed"

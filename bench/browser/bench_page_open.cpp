@@ -4,6 +4,7 @@
 // Runs on Qt's offscreen platform inside a real sheet, one new sheet per round.
 
 #include "browser/device_page.h"
+#include "browser/dump_line_explain.h"
 #include "browser/index_page.h"
 #include "browser/register_explain.h"
 #include "browser/system_id_names.h"
@@ -149,6 +150,19 @@ void BM_ExplainPageFields(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ExplainPageFields)->Unit(benchmark::kMicrosecond);
+
+// Explaining all 48 lines of the page's dump, each of which decodes the function anew: what
+// the user waits for when pointing at a line is one forty-eighth of this.
+void BM_ExplainDumpLines(benchmark::State& state)
+{
+    const cfgsnap::ScanRecord record = balloonRecord(1);
+    const std::span<const std::uint8_t, decode::kConfigBytes> config(record.configSpace);
+    for (auto _ : state) {
+        for (std::size_t line = cfgsnap::kDeviceSpecificOffset; line < decode::kConfigBytes; line += 4)
+            benchmark::DoNotOptimize(browser::ExplainDumpLine(config, line));
+    }
+}
+BENCHMARK(BM_ExplainDumpLines)->Unit(benchmark::kMicrosecond);
 
 // Reading the system's PCI ID list, which the program does once, after the sheet is up.
 void BM_ReadSystemIdList(benchmark::State& state)

@@ -148,8 +148,10 @@ TEST(Explanations, EveryDumpLineNamesItsCapabilityStructure)
             EXPECT_EQ(index.data(Qt::AccessibleDescriptionRole).toString(), tip) << row;
             EXPECT_TRUE(tip.startsWith(QString::asprintf("0x%02x: ", 0x40 + 4 * row))) << tip.toStdString();
         }
-        EXPECT_EQ(list->model()->index(22, 0).data(Qt::ToolTipRole).toString(),
-                  QStringLiteral("0x98: MSI-X, Message Control / Next / ID"));
+        // The line names the structure's registers, then reads them as lspci words them.
+        const QString msix = QStringLiteral("0x98: MSI-X, Message Control / Next / ID\n"
+                                            "Message Control: Count=5; Enable+ Masked-");
+        EXPECT_EQ(list->model()->index(22, 0).data(Qt::ToolTipRole).toString(), msix);
         EXPECT_EQ(list->model()->index(25, 0).data(Qt::ToolTipRole).toString(),
                   QStringLiteral("0xa4: in no capability structure"));
         // What a screen reader reads of a line: its text as drawn, and the same explanation.
@@ -157,7 +159,7 @@ TEST(Explanations, EveryDumpLineNamesItsCapabilityStructure)
         ASSERT_NE(face, nullptr);
         QAccessibleInterface* line = face->child(22);
         ASSERT_NE(line, nullptr);
-        EXPECT_EQ(line->text(QAccessible::Description), QStringLiteral("0x98: MSI-X, Message Control / Next / ID"));
+        EXPECT_EQ(line->text(QAccessible::Description), msix);
         EXPECT_EQ(line->text(QAccessible::Name).toStdString(),
                   dynamic_cast<ui::ListBox&>(*page->GetDlgItem(1026)).GetItemAccessibleText(22));
     });

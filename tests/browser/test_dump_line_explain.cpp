@@ -17,9 +17,17 @@ namespace {
 using browser_test::makeRecord;
 using browser_test::recordFromDump;
 
-std::string line(const cfgsnap::ScanRecord& record, std::size_t offset)
+std::string explain(const cfgsnap::ScanRecord& record, std::size_t offset)
 {
     return browser::ExplainDumpLine(std::span<const std::uint8_t, 256>(record.configSpace), offset);
+}
+
+// The first line: which structures and registers the dump line holds. The readings of those
+// registers follow it, and are tested below on their own.
+std::string line(const cfgsnap::ScanRecord& record, std::size_t offset)
+{
+    const std::string text = explain(record, offset);
+    return text.substr(0, text.find('\n'));
 }
 
 struct LineCase {
@@ -54,7 +62,9 @@ TEST(DumpLineExplain, LinesPastTheBytesReadSaySoAndTheWalkStopsThere)
 {
     const cfgsnap::ScanRecord record = recordFromDump(browser_test::kBalloon);
     const auto part = [&record](std::size_t offset, std::size_t readable) {
-        return browser::ExplainDumpLine(std::span<const std::uint8_t, 256>(record.configSpace), offset, readable);
+        const std::string text =
+            browser::ExplainDumpLine(std::span<const std::uint8_t, 256>(record.configSpace), offset, readable);
+        return text.substr(0, text.find('\n'));
     };
     EXPECT_EQ(part(0x40, 64), "0x40: not read: the driver read only the first 64 bytes of this function");
     EXPECT_EQ(part(0xFC, 64), "0xfc: not read: the driver read only the first 64 bytes of this function");
@@ -144,6 +154,27 @@ TEST(DumpLineExplain, UnknownStructuresOfTheProjectsDumpsReadAsSuch)
     browser_test::putDword(record, 0x40, 0x0a0500fb);
     EXPECT_EQ(line(record, 0x40), "0x40: capability 0xfb, Next / ID");
     EXPECT_EQ(line(record, 0x44), "0x44: perhaps still capability 0xfb at 0x40, whose length its bytes do not give");
+}
+
+// Under the structures, the registers that start in the line with their values in lspci's
+// words: a PCI Express endpoint's link running at 2.5GT/s on four lanes of a 5GT/s x8 link.
+TEST(DumpLineExplain, ReadsTheRegistersOfTheLine)
+{
+    cfgsnap::ScanRecord record = withList(0x40);
+    browser_test::putDword(record, 0x40, 0x00020010); // PCI Express version 2, an endpoint
+    browser_test::putDword(record, 0x4C, 0x00000082); // Link Capabilities: 5GT/s, x8
+    browser_test::putDword(record, 0x50, 0x10410040); // Link Control: CommClk; Link Status: 2.5GT/s, x4
+    EXPECT_EQ(explain(record, 0x50), "0x50: PCI Express at 0x40, Link Status / Link Control\n"
+                                     "Link Status: Speed 2.5GT/s (downgraded), Width x4 (downgraded); TrErr- Train- "
+                                     "SlotClk+ DLActive- BWMgmt- ABWMgmt-\n"
+                                     "Link Control: ASPM Disabled, RCB 64 bytes; Disabled- CommClk+ ExtSynch- "
+                                     "ClockPM- AutWidDis- BWInt- AutBWInt-");
+    EXPECT_EQ(explain(record, 0x4C), "0x4c: PCI Express at 0x40, Link Capabilities\n"
+                                     "Link Capabilities: Port #0, Speed 5GT/s, Width x8, ASPM not supported; ClockPM- "
+                                     "Surprise- LLActRep- BwNot- ASPMOptComp-");
+    // A structure the library does not know gives no readings, and a line of nothing none.
+    browser_test::putDword(record, 0x40, 0x000200EE);
+    EXPECT_EQ(explain(record, 0x50), "0x50: perhaps still capability 0xee at 0x40, whose length its bytes do not give");
 }
 
 } // namespace

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "browser/capability_walk.h"
+#include "decode/capability_walk.h"
 
 #include <algorithm>
 #include <bitset>
 
-namespace browser {
+namespace decode {
 
 namespace {
 
@@ -55,4 +55,4 @@ CapabilityList WalkCapabilities(std::span<const std::uint8_t, kConfigBytes> conf
     }
 }
 
-} // namespace browser
+} // namespace decode

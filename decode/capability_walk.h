@@ -10,7 +10,7 @@
 #include <span>
 #include <vector>
 
-namespace browser {
+namespace decode {
 
 inline constexpr std::size_t kConfigBytes = 256;
 
@@ -45,4 +45,4 @@ struct CapabilityList {
 [[nodiscard]] CapabilityList WalkCapabilities(std::span<const std::uint8_t, kConfigBytes> config,
                                               std::size_t readable = kConfigBytes);
 
-} // namespace browser
+} // namespace decode

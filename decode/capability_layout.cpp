@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "browser/capability_layout.h"
+#include "decode/capability_layout.h"
 
-#include "browser/format_text.h"
+#include "decode/format_text.h"
 
-namespace browser {
+namespace decode {
 
 namespace {
 
@@ -194,4 +194,4 @@ CapabilityLayout DescribeCapability(std::span<const std::uint8_t, kConfigBytes> 
     }
 }
 
-} // namespace browser
+} // namespace decode

@@ -5,7 +5,7 @@
 // PCI and PCI Express define them. Some structures say their own size in their bytes (MSI, PCI
 // Express, vendor-specific); for a few the size cannot be known from their bytes.
 
-#include "browser/capability_walk.h"
+#include "decode/capability_walk.h"
 
 #include <cstdint>
 #include <optional>
@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace browser {
+namespace decode {
 
 struct CapabilityRegister {
     std::uint8_t offset; // from the structure's start
@@ -36,4 +36,4 @@ struct CapabilityLayout {
 [[nodiscard]] CapabilityLayout DescribeCapability(std::span<const std::uint8_t, kConfigBytes> config,
                                                   const Capability& capability);
 
-} // namespace browser
+} // namespace decode

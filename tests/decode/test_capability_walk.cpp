@@ -4,9 +4,9 @@
 // lists of random bytes, each in a buffer of exactly 256 bytes so that the sanitizer build
 // catches any read outside it.
 
-#include "browser/capability_walk.h"
+#include "decode/capability_walk.h"
 
-#include "tests/browser/machine_records.h"
+#include "tests/decode/lspci_text.h"
 
 #include <gtest/gtest.h>
 
@@ -16,18 +16,18 @@
 
 namespace {
 
-using browser::Capability;
-using browser::CapabilityList;
-using browser::WalkCapabilities;
-using browser::WalkEnd;
+using decode::Capability;
+using decode::CapabilityList;
+using decode::WalkCapabilities;
+using decode::WalkEnd;
 
 // Exactly 256 bytes on the heap: nothing lies beyond them that a stray read could hit unseen.
 class Config {
 public:
     Config() : m_bytes(std::make_unique<std::uint8_t[]>(256)) { std::fill_n(m_bytes.get(), 256, 0); }
-    explicit Config(const cfgsnap::ScanRecord& record) : Config()
+    explicit Config(const std::vector<std::uint8_t>& bytes) : Config()
     {
-        std::copy_n(record.configSpace, 256, m_bytes.get());
+        std::copy_n(bytes.begin(), std::min<std::size_t>(bytes.size(), 256), m_bytes.get());
     }
     std::uint8_t& operator[](std::size_t i) { return m_bytes[i]; }
     std::span<const std::uint8_t, 256> span() const { return std::span<const std::uint8_t, 256>(m_bytes.get(), 256); }
@@ -59,7 +59,11 @@ std::vector<std::uint8_t> offsets(const CapabilityList& list)
 
 TEST(CapabilityWalk, FollowsTheListOfARealFunction)
 {
-    const Config config(browser_test::recordFromDump(browser_test::kBalloon));
+    // This machine's memory balloon, as `lspci -xxxx` read it.
+    const auto bus = decode_test::ReadSavedBus(std::string(SLOTWEAVE_TEST_DATA_DIR) + "/machine_kvm_xxxx.txt");
+    ASSERT_GE(bus.size(), 2u);
+    ASSERT_EQ(bus[1].address, "00:01.0");
+    const Config config(bus[1].bytes);
     const CapabilityList list = WalkCapabilities(config.span());
     EXPECT_EQ(offsets(list), (std::vector<std::uint8_t>{0x40, 0x50, 0x60, 0x70, 0x84, 0x98}));
     ASSERT_EQ(list.entries.size(), 6u);
