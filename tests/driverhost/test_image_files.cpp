@@ -6,6 +6,7 @@
 #include "driverhost/image_copy.h"
 #include "driverhost/installed_image.h"
 #include "platform/win32_errors.h"
+#include "tests/support/root_only.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -39,19 +40,6 @@ void WriteFile(const fs::path& path, const std::string& text)
     std::ofstream(path, std::ios::binary) << text;
 }
 
-// Whether a folder and all above it may be changed by root alone, as the checks demand of the
-// folders the cases are made in.
-bool OnlyRootMayChangeUpTo(fs::path folder)
-{
-    for (;; folder = folder.parent_path()) {
-        struct stat info {};
-        if (::stat(folder.c_str(), &info) != 0 || info.st_uid != 0 || (info.st_mode & (S_IWGRP | S_IWOTH)) != 0)
-            return false;
-        if (folder == folder.root_path())
-            return true;
-    }
-}
-
 TEST(InstalledImage, OpensOnlyWhatNoOneButRootCouldHaveChanged)
 {
     if (::geteuid() != 0)
@@ -62,7 +50,7 @@ TEST(InstalledImage, OpensOnlyWhatNoOneButRootCouldHaveChanged)
     fs::remove_all(base);
     fs::create_directories(base);
     ::chmod(base.c_str(), 0755);
-    if (!OnlyRootMayChangeUpTo(base))
+    if (!testsupport::OnlyRootMayChange(base))
         GTEST_SKIP() << base << " lies below a folder that others than root may change";
 
     WriteFile(base / "good.sys", "image");

@@ -8,17 +8,6 @@
 
 namespace {
 
-constexpr testdrivers::ScriptedRecord kRecords[] = {
-    {0x00, 0, 0x8086, 0x1237, 0x060000, 0x00, 0x31, sizeof(cfgsnap::ScanRecord)},
-};
-
-SlotweaveStatus Control(void*, std::uint32_t code, const void*, std::uint32_t, void* output, std::uint32_t outputSize,
-                        std::uint32_t* bytesReturned)
-{
-    static const testdrivers::ScanScript script{kRecords, std::size(kRecords), 0};
-    return testdrivers::ScanControl(script, code, output, outputSize, bytesReturned);
-}
-
 SlotweaveStatus Unload(void*)
 {
     std::raise(SIGSEGV);
@@ -29,5 +18,5 @@ SlotweaveStatus Unload(void*)
 
 extern "C" SLOTWEAVE_DRIVER_EXPORT SlotweaveStatus SlotweaveDriverEntry(SlotweaveDriver* driver)
 {
-    return testdrivers::RegisterScanDevice(driver, Control, Unload);
+    return testdrivers::RegisterScanDevice(driver, testdrivers::HostBridgeControl, Unload);
 }

@@ -113,5 +113,17 @@ SlotweaveStatus RegisterScanDevice(SlotweaveDriver* driver,
     return 0;
 }
 
+// The one record of the drivers that misbehave around a stop: 0:0:0, 8086:1237, class 0x060000,
+// seed 0x31; the next request ends the scan.
+[[maybe_unused]] SlotweaveStatus HostBridgeControl(void*, std::uint32_t code, const void*, std::uint32_t, void* output,
+                                                   std::uint32_t outputSize, std::uint32_t* bytesReturned)
+{
+    static constexpr ScriptedRecord kRecords[] = {
+        {0x00, 0, 0x8086, 0x1237, 0x060000, 0x00, 0x31, sizeof(cfgsnap::ScanRecord)},
+    };
+    static const ScanScript script{kRecords, std::size(kRecords), 0};
+    return ScanControl(script, code, output, outputSize, bytesReturned);
+}
+
 } // namespace
 } // namespace testdrivers

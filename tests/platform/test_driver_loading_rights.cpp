@@ -13,6 +13,7 @@
 #include "platform/list_ahead.h"
 #include "platform/unique_fd.h"
 #include "platform/win32_errors.h"
+#include "tests/support/root_only.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -158,18 +159,6 @@ std::vector<std::pair<std::uint32_t, std::uint32_t>> LiveAddresses()
     return addresses;
 }
 
-// Whether a path and every folder above it may be changed by root alone.
-bool OnlyRootMayChange(fs::path path)
-{
-    for (;; path = path.parent_path()) {
-        struct stat info {};
-        if (::stat(path.c_str(), &info) != 0 || info.st_uid != 0 || (info.st_mode & (S_IWGRP | S_IWOTH)) != 0)
-            return false;
-        if (path == path.root_path())
-            return true;
-    }
-}
-
 std::string InstalledRequest(const struct stat& identity)
 {
     const proto::InstalledImage image{static_cast<std::uint64_t>(identity.st_dev),
@@ -187,7 +176,7 @@ TEST(ElevatedDriverHost, LoadsOnlyItsInstalledImageAndTakesNoEnvironmentFromItsC
     if (live.empty())
         GTEST_SKIP() << "this machine shows no PCI bus";
     const fs::path installed = fs::path(SLOTWEAVE_TEST_INSTALL_DIR) / "CFGSNAP.sys";
-    if (!OnlyRootMayChange(installed))
+    if (!testsupport::OnlyRootMayChange(installed))
         GTEST_SKIP() << installed << " or a folder above it may be changed by others than root";
     auto ends = SocketOfAnOrdinaryUser();
     ASSERT_TRUE(ends.has_value());

@@ -12,6 +12,7 @@
 // test program, started as the user; it runs only when the outer test asks for it.
 
 #include "tests/startup/startup_fixture.h"
+#include "tests/support/root_only.h"
 
 #include "browser/device_page.h"
 #include "platform/driver_host_location_testing.h"
@@ -48,18 +49,6 @@ constexpr gid_t kGroup = 65534;
 constexpr const char* kExpect = "SLOTWEAVE_TEST_INNER_EXPECT";
 constexpr const char* kDriver = "SLOTWEAVE_TEST_INNER_DRIVER";
 constexpr const char* kInstalled = "SLOTWEAVE_TEST_INNER_INSTALLED";
-
-// Whether a path and every folder above it may be changed by root alone.
-bool OnlyRootMayChange(fs::path path)
-{
-    for (;; path = path.parent_path()) {
-        struct stat info {};
-        if (::stat(path.c_str(), &info) != 0 || info.st_uid != 0 || (info.st_mode & (S_IWGRP | S_IWOTH)) != 0)
-            return false;
-        if (path == path.root_path())
-            return true;
-    }
-}
 
 bool HasLiveBus()
 {
@@ -119,7 +108,7 @@ TEST(ElevatedHost, OnlyTheInstalledDriverRunsAsRootAndAnyOtherRunsAsTheUser)
     if (!HasLiveBus())
         GTEST_SKIP() << "this machine shows no PCI bus";
     const fs::path installed = fs::path(SLOTWEAVE_TEST_INSTALL_DIR) / "CFGSNAP.sys";
-    if (!OnlyRootMayChange(installed))
+    if (!testsupport::OnlyRootMayChange(installed))
         GTEST_SKIP() << installed << " or a folder above it may be changed by others than root";
 
     // A folder only root may change, that the user may enter.
