@@ -32,7 +32,7 @@ bool StartsFunction(const std::string& line)
 
 std::string DataPath(const std::string& name)
 {
-    return std::string(SLOTWEAVE_SOURCE_DIR) + "/tests/data/" + name;
+    return std::string(SLOTWEAVE_TEST_DATA_DIR) + "/" + name;
 }
 
 std::vector<SavedFunction> ReadSavedBus(const std::string& name)

@@ -1,0 +1,143 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The structures that lspci 3.9 names without decoding them, or does not know, read field by
+// field from the saved buses in tests/data/extended_*.txt against the registers' definitions.
+#include "test_extended_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace decode::test {
+namespace {
+
+struct Expected {
+    const char* family;
+    std::size_t function;
+    std::uint16_t offset;
+    const char* reg;
+    const char* field;
+    const char* value; // "+" or "-" for a flag
+};
+
+const Expected kExpected[] = {
+    // Power Budgeting: data 0x0000a14b.
+    {"power", 0, 0x100, "DataSel", "DataSel", "02"},
+    {"power", 0, 0x100, "Data", "BasePower", "75"},
+    {"power", 0, 0x100, "Data", "DataScale", "0.1x"},
+    {"power", 0, 0x100, "Data", "PMState", "D1"},
+    {"power", 0, 0x100, "Data", "Type", "Auxiliary"},
+    {"power", 0, 0x100, "Data", "PowerRail", "Power (12V)"},
+    {"power", 0, 0x100, "PwrBudCap", "SystemAllocated", "+"},
+    // Processing hints: lspci's sentences are the flags and the table's place.
+    {"power", 0, 0x110, "TPHCap", "NoSTMode", "-"},
+    {"power", 0, 0x110, "TPHCap", "IntVecMode", "+"},
+    {"power", 0, 0x110, "TPHCap", "DevSpecMode", "+"},
+    {"power", 0, 0x110, "TPHCap", "ExtTPHReq", "-"},
+    {"power", 0, 0x110, "TPHCap", "STTable", "Steering table in TPH capability structure"},
+    {"power", 0, 0x110, "TPHCap", "STTableSize", "8"},
+    {"power", 1, 0x11c, "TPHCap", "STTable", "Steering table in MSI-X table"},
+    // Root Complex Internal Link: 8GT/s x4, both ASPM states with unlimited exit latencies.
+    {"root_complex", 0, 0x130, "LnkCap", "Speed", "8GT/s"},
+    {"root_complex", 0, 0x130, "LnkCap", "Width", "x4"},
+    {"root_complex", 0, 0x130, "LnkCap", "ASPM", "L0s L1"},
+    {"root_complex", 0, 0x130, "LnkCap", "Exit Latency L0s", "unlimited"},
+    {"root_complex", 0, 0x130, "LnkCtl", "ASPM", "L1 Enabled"},
+    {"root_complex", 0, 0x130, "LnkCtl", "ExtSynch", "+"},
+    {"root_complex", 0, 0x130, "LnkSta", "Speed", "8GT/s"},
+    {"root_complex", 0, 0x130, "LnkSta", "Width", "x4"},
+    // Multi-function virtual channel: the virtual channel's layout.
+    {"channels", 1, 0x11c, "Caps", "RefClk", "100ns"},
+    {"channels", 1, 0x11c, "Arb", "Fixed", "+"},
+    {"channels", 1, 0x11c, "VC0 Ctrl", "Enable", "+"},
+    {"channels", 1, 0x11c, "VC0 Ctrl", "TC/VC", "ff"},
+    // Data Link Feature.
+    {"link", 0, 0x114, "DLFCap", "Scaled Flow Control", "+"},
+    {"link", 0, 0x114, "DLFCap", "Exchange Enable", "+"},
+    {"link", 0, 0x114, "DLFSta", "Remote Info Valid", "+"},
+    // Physical Layer 16.0 GT/s: all three phases done, no request.
+    {"link", 0, 0x120, "Phy16Sta", "EquComplete", "+"},
+    {"link", 0, 0x120, "Phy16Sta", "EquPhase3", "+"},
+    {"link", 0, 0x120, "Phy16Sta", "LinkEquRequest", "-"},
+    {"link", 0, 0x120, "Phy16LclDPMSta", "Phy16LclDPMSta", "00000001"},
+    // Lane Margining at the Receiver.
+    {"link", 0, 0x144, "PortCap", "Uses Driver", "+"},
+    {"link", 0, 0x144, "PortSta", "MargReady", "+"},
+    {"link", 0, 0x144, "PortSta", "MargSoftReady", "+"},
+    // Physical Layer 32.0 GT/s: capabilities 0x303, control 0x101, status 0x53f.
+    {"link", 0, 0x15c, "Phy32Cap", "EqualizationBypass", "+"},
+    {"link", 0, 0x15c, "Phy32Cap", "ModTsMode1", "+"},
+    {"link", 0, 0x15c, "Phy32Cap", "ModTsMode2", "-"},
+    {"link", 0, 0x15c, "Phy32Ctl", "NoEqualizationNeededDisable", "-"},
+    {"link", 0, 0x15c, "Phy32Ctl", "ModTSUsageModeSel", "1"},
+    {"link", 0, 0x15c, "Phy32Sta", "ModTSRecv", "+"},
+    {"link", 0, 0x15c, "Phy32Sta", "TxPrecodingOn", "+"},
+    {"link", 0, 0x15c, "Phy32Sta", "TxPrecodeRequest", "-"},
+    {"link", 0, 0x15c, "Phy32Sta", "NoEqualizationNeededRecv", "+"},
+    // Physical Layer 64.0 GT/s: status 0xaf.
+    {"link", 0, 0x180, "Phy64Sta", "EquPhase3", "+"},
+    {"link", 0, 0x180, "Phy64Sta", "LinkEquRequest", "-"},
+    {"link", 0, 0x180, "Phy64Sta", "TxPrecodingOn", "+"},
+    {"link", 0, 0x180, "Phy64Sta", "TxPrecodeRequest", "-"},
+    {"link", 0, 0x180, "Phy64Sta", "NoEqualizationNeededRecv", "+"},
+    // Flit Logging: its registers' values.
+    {"link", 0, 0x190, "FlitErrLog1", "FlitErrLog1", "12345678"},
+    {"link", 0, 0x190, "FlitErrLog2", "FlitErrLog2", "9abcdef0"},
+    {"link", 0, 0x190, "FlitErrCntCtl", "FlitErrCntCtl", "0003"},
+    {"link", 0, 0x190, "FlitErrCntSta", "FlitErrCntSta", "0a04"},
+    // Integrity & Data Encryption: capability 0x01012073, two link streams, two selective ones.
+    {"security", 0, 0x118, "IDECap", "Lnk", "+"},
+    {"security", 0, 0x118, "IDECap", "Sel", "+"},
+    {"security", 0, 0x118, "IDECap", "FlowThru", "-"},
+    {"security", 0, 0x118, "IDECap", "Aggr", "+"},
+    {"security", 0, 0x118, "IDECap", "SelCfg", "-"},
+    {"security", 0, 0x118, "IDECap", "Algo", "AES-GCM-256-96b"},
+    {"security", 0, 0x118, "IDECap", "TCs", "2"},
+    {"security", 0, 0x118, "IDECap", "SelStreams", "2"},
+    {"security", 0, 0x118, "IDECap", "TeeLim", "+"},
+    {"security", 0, 0x118, "IDECtl", "FTEn", "+"},
+    {"security", 0, 0x118, "LinkIDE#0 Ctl", "En", "+"},
+    {"security", 0, 0x118, "LinkIDE#0 Ctl", "NPR", "3"},
+    {"security", 0, 0x118, "LinkIDE#0 Ctl", "PCRC", "+"},
+    {"security", 0, 0x118, "LinkIDE#0 Ctl", "TC", "1"},
+    {"security", 0, 0x118, "LinkIDE#0 Ctl", "ID", "5"},
+    {"security", 0, 0x118, "LinkIDE#0 Sta", "State", "2"},
+    {"security", 0, 0x118, "LinkIDE#0 Sta", "RecvChkFail", "+"},
+    {"security", 0, 0x118, "LinkIDE#1 Ctl", "ID", "10"},
+    {"security", 0, 0x118, "SelectiveIDE#0 Cap", "AddrBlocks", "1"},
+    {"security", 0, 0x118, "SelectiveIDE#0 Ctl", "CFG", "-"},
+    {"security", 0, 0x118, "SelectiveIDE#0 Ctl", "Default", "+"},
+    {"security", 0, 0x118, "SelectiveIDE#0 Ctl", "ID", "7"},
+    {"security", 0, 0x118, "SelectiveIDE#0 RID1", "Limit", "ffff"},
+    {"security", 0, 0x118, "SelectiveIDE#0 RID2", "Valid", "+"},
+    {"security", 0, 0x118, "SelectiveIDE#0 RID2", "Base", "0100"},
+    {"security", 0, 0x118, "SelectiveIDE#0 Addr#0", "Limit", "fff"},
+    {"security", 0, 0x118, "SelectiveIDE#1 Cap", "AddrBlocks", "0"},
+};
+
+TEST(ExtendedBeyondLspci, FieldsReadAsTheirRegistersDefine)
+{
+    for (const Expected& expected : kExpected) {
+        SCOPED_TRACE(std::string(expected.family) + " " + std::to_string(expected.function) + " " + expected.reg + " " +
+                     expected.field);
+        const auto functions = ReadSavedBus(std::string("extended_") + expected.family + ".txt");
+        ASSERT_LT(expected.function, functions.size());
+        const Node node = DecodeAt(functions[expected.function].bytes, expected.offset);
+        EXPECT_TRUE(node.known);
+        const std::string value = expected.value;
+        if (value == "+" || value == "-")
+            EXPECT_EQ(Flag(node, expected.reg, expected.field), value);
+        else
+            EXPECT_EQ(Meaning(node, expected.reg, expected.field), value);
+    }
+}
+
+TEST(ExtendedBeyondLspci, NamesOfTheStructuresLspciDoesNotKnow)
+{
+    const auto link = ReadSavedBus("extended_link.txt");
+    EXPECT_EQ(DecodeAt(link[0].bytes, 0x15c).name, "Physical Layer 32.0 GT/s");
+    EXPECT_EQ(DecodeAt(link[0].bytes, 0x180).name, "Physical Layer 64.0 GT/s");
+    EXPECT_EQ(DecodeAt(link[0].bytes, 0x190).name, "Flit Logging");
+    const auto security = ReadSavedBus("extended_security.txt");
+    EXPECT_EQ(DecodeAt(security[0].bytes, 0x118).name, "Integrity & Data Encryption");
+}
+
+} // namespace
+} // namespace decode::test
