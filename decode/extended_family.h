@@ -60,6 +60,8 @@ void DecodeVirtualChannel(Context& context);
 void DecodeSerialNumber(Context& context);
 void DecodeVendorSpecific(Context& context);
 void DecodeDesignatedVendorSpecific(Context& context);
+// One of CXL's designated structures, by its ID and revision; `length` as its header says.
+void DecodeCxlStructure(Context& context, std::uint16_t id, unsigned revision, std::size_t length);
 void DecodeRootComplexLink(Context& context);
 void DecodeRootComplexInternalLink(Context& context);
 void DecodeEventCollector(Context& context);

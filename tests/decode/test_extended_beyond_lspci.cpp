@@ -110,6 +110,10 @@ const Expected kExpected[] = {
     {"security", 0, 0x118, "SelectiveIDE#0 RID2", "Base", "0100"},
     {"security", 0, 0x118, "SelectiveIDE#0 Addr#0", "Limit", "fff"},
     {"security", 0, 0x118, "SelectiveIDE#1 Cap", "AddrBlocks", "0"},
+    // CXL's designated structures that the saved bus's lspci output shows only in part.
+    {"identity", 1, 0x12c, "AlternateMem", "AlternateMem", "1230-4560"},
+    {"identity", 1, 0x154, "GPF Phase 1 Timeout", "GPF Phase 1 Timeout", "500us"},
+    {"identity", 1, 0x164, "NumLogDevs", "NumLogDevs", "4"},
 };
 
 TEST(ExtendedBeyondLspci, FieldsReadAsTheirRegistersDefine)
@@ -127,6 +131,25 @@ TEST(ExtendedBeyondLspci, FieldsReadAsTheirRegistersDefine)
         else
             EXPECT_EQ(Meaning(node, expected.reg, expected.field), value);
     }
+}
+
+// Where lspci 3.9 tests the wrong bits, the bits the registers' definitions give are read: the
+// data object exchange's error is bit 2 of its status (lspci takes bits 0 and 1), and a CXL
+// port's power management initialisation is bit 0 of its status (lspci takes bits 1 and 3).
+TEST(ExtendedBeyondLspci, ReadsTheBitsTheStandardsDefine)
+{
+    std::vector<std::uint8_t> exchange = ReadSavedBus("extended_security.txt").at(1).bytes;
+    exchange.at(0x10C) = 0x02; // interrupt status only
+    EXPECT_EQ(Flag(DecodeAt(exchange, 0x100), "DOESta", "IntSta"), "+");
+    EXPECT_EQ(Flag(DecodeAt(exchange, 0x100), "DOESta", "Error"), "-");
+    exchange.at(0x10C) = 0x04;
+    EXPECT_EQ(Flag(DecodeAt(exchange, 0x100), "DOESta", "Error"), "+");
+
+    std::vector<std::uint8_t> port = ReadSavedBus("extended_identity.txt").at(1).bytes;
+    port.at(0x12c + 0x0A) = 0x01;
+    EXPECT_EQ(Flag(DecodeAt(port, 0x12c), "CXLPortSta", "PMComplete"), "+");
+    port.at(0x12c + 0x0A) = 0x0A;
+    EXPECT_EQ(Flag(DecodeAt(port, 0x12c), "CXLPortSta", "PMComplete"), "-");
 }
 
 TEST(ExtendedBeyondLspci, NamesOfTheStructuresLspciDoesNotKnow)
