@@ -106,7 +106,9 @@ void DecodeExtendedCapability(const ConfigView& view, Node& node)
 {
     node.name = ExtendedCapabilityName(node.id);
     const Entry* entry = FindEntry(node.id);
-    ext::Context context{view, node, ext::FindPortType(view), StructureEnd(view, node)};
+    const std::optional<ext::ExpressFacts> express = ext::FindExpress(view);
+    ext::Context context{view, node, express ? std::optional(express->portType) : std::nullopt,
+                         express ? express->lanes : 0, StructureEnd(view, node)};
     if (!entry || !entry->decoder) {
         node.known = false;
         ext::KeepBytes(context);

@@ -14,10 +14,13 @@ constexpr std::uint8_t kExpressCapabilityId = 0x10;
 constexpr std::size_t kExpressFlags = 2; // 16 bits: version in 0-3, port type in 4-7
 constexpr unsigned kPortTypeShift = 4;
 constexpr unsigned kPortTypeMask = 0xF;
+constexpr std::size_t kLinkCapabilities = 0x0C; // Maximum Link Width in bits 4-9
+constexpr unsigned kWidthShift = 4;
+constexpr unsigned kWidthMask = 0x3F;
 
 } // namespace
 
-std::optional<PortType> FindPortType(const ConfigView& view)
+std::optional<ExpressFacts> FindExpress(const ConfigView& view)
 {
     std::array<std::uint8_t, kConfigBytes> config{};
     const std::size_t readable = std::min(view.size(), kConfigBytes);
@@ -27,7 +30,12 @@ std::optional<PortType> FindPortType(const ConfigView& view)
             continue;
         if (!view.has(capability.offset + kExpressFlags, 2))
             return std::nullopt;
-        return static_cast<PortType>((view.u16(capability.offset + kExpressFlags) >> kPortTypeShift) & kPortTypeMask);
+        ExpressFacts facts;
+        facts.portType =
+            static_cast<PortType>((view.u16(capability.offset + kExpressFlags) >> kPortTypeShift) & kPortTypeMask);
+        if (view.has(capability.offset + kLinkCapabilities, 4))
+            facts.lanes = (view.u32(capability.offset + kLinkCapabilities) >> kWidthShift) & kWidthMask;
+        return facts;
     }
     return std::nullopt;
 }

@@ -61,8 +61,13 @@ void HeaderLog(Context& c)
     reg.value = c.view.value(offset, 8);
     for (unsigned i = 0; i < kHeaderLogDwords; ++i) {
         const std::uint32_t dword = c.view.u32(offset + 4 * i);
-        reg.fields.push_back(Field{"DW" + std::to_string(i), static_cast<std::uint8_t>(32 * i),
-                                   static_cast<std::uint8_t>(32 * i + 31), dword, false, Hex(dword, 8), ' '});
+        Field field;
+        field.name = "DW" + std::to_string(i);
+        field.lowBit = static_cast<std::uint8_t>(32 * i);
+        field.highBit = static_cast<std::uint8_t>(32 * i + 31);
+        field.raw = dword;
+        field.meaning = Hex(dword, 8);
+        reg.fields.push_back(std::move(field));
     }
     c.node.registers.push_back(std::move(reg));
 }

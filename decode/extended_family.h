@@ -27,18 +27,25 @@ enum class PortType : std::uint8_t {
     RootComplexEventCollector = 0xA,
 };
 
+// What the function's PCI Express capability says of it.
+struct ExpressFacts {
+    PortType portType = PortType::Endpoint;
+    unsigned lanes = 0; // Maximum Link Width of Link Capabilities; 0 when not read
+};
+
 struct Context {
     const ConfigView& view;
     Node& node;
     std::optional<PortType> portType; // nothing when the function has no PCI Express capability
+    unsigned lanes;                   // the link's width, for the registers kept per lane; 0 unknown
     // The structure's bytes run up to here: the next structure, or the end of what was read.
     std::size_t end;
 
     [[nodiscard]] std::size_t at(std::size_t relative) const { return node.offset + relative; }
 };
 
-// The port type from the function's capability list; nothing without a PCI Express capability.
-[[nodiscard]] std::optional<PortType> FindPortType(const ConfigView& view);
+// From the function's capability list; nothing without a PCI Express capability.
+[[nodiscard]] std::optional<ExpressFacts> FindExpress(const ConfigView& view);
 
 // "00", "1f": a value in lowercase hexadecimal of `digits` digits.
 [[nodiscard]] std::string Hex(std::uint64_t value, int digits);

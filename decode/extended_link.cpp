@@ -5,12 +5,27 @@
 
 #include "decode/register_builder.h"
 
+#include <algorithm>
+
 namespace decode::ext {
 namespace {
 
 constexpr std::size_t kLinkControl3 = 0x04;
 constexpr std::size_t kLaneErrorStatus = 0x08;
+constexpr std::size_t kLaneEqualization = 0x0C; // 16 bits per lane
 constexpr unsigned kLanes = 32;
+
+// The registers kept per lane exist for as many lanes as the link has; a width the standard
+// does not define is taken at its largest.
+unsigned Lanes(const Context& c)
+{
+    return std::min(c.lanes, kLanes);
+}
+
+std::string LaneLabel(unsigned lane, const char* what)
+{
+    return "Lane" + std::to_string(lane) + " " + what;
+}
 
 } // namespace
 
@@ -20,17 +35,21 @@ void DecodeSecondaryExpress(Context& c)
         .flag("LnkEquIntrruptEn", 1)
         .flag("PerformEqu", 0);
     RegisterBuilder lanes(c.view, c.node, "LaneErrStat", c.at(kLaneErrorStatus), 4);
-    if (!lanes.read())
-        return;
     if (lanes.value() == 0) {
         lanes.field("LaneErrStat", 0, 31, "0", ':');
-        return;
+    } else {
+        std::string list;
+        for (unsigned lane = 0; lane < kLanes; ++lane)
+            if (lanes.bit(lane))
+                list += (list.empty() ? "" : " ") + std::to_string(lane);
+        lanes.field("LaneErr at lane", 0, 31, list, ':');
     }
-    std::string list;
-    for (unsigned lane = 0; lane < kLanes; ++lane)
-        if (lanes.bit(lane))
-            list += (list.empty() ? "" : " ") + std::to_string(lane);
-    lanes.field("LaneErr at lane", 0, 31, list, ':');
+    for (unsigned lane = 0; lane < Lanes(c); ++lane)
+        RegisterBuilder(c.view, c.node, LaneLabel(lane, "EqCtl"), c.at(kLaneEqualization + 2 * lane), 2)
+            .number("DnTxPreset", 0, 3, ':')
+            .number("DnRxPresetHint", 4, 6, ':')
+            .number("UpTxPreset", 8, 11, ':')
+            .number("UpRxPresetHint", 12, 14, ':');
 }
 
 namespace {
@@ -65,6 +84,10 @@ constexpr std::size_t kPhy32ReceivedData1 = 0x10;
 constexpr std::size_t kPhy32ReceivedData2 = 0x14;
 constexpr std::size_t kPhy32TransmittedData1 = 0x18;
 constexpr std::size_t kPhy32TransmittedData2 = 0x1C;
+// One byte per lane: the downstream port's transmitter preset in 0-3, the upstream's in 4-7.
+constexpr std::size_t kPhy16LaneEqualization = 0x20;
+constexpr std::size_t kPhy32LaneEqualization = 0x20;
+constexpr std::size_t kPhy64LaneEqualization = 0x10;
 
 RegisterBuilder& EqualizationStatus(RegisterBuilder& reg)
 {
@@ -80,6 +103,14 @@ void Dword(Context& c, const char* label, std::size_t relative)
     RegisterBuilder(c.view, c.node, label, c.at(relative), 4).hex(label, 0, 31, 8, ':');
 }
 
+void LanePresets(Context& c, std::size_t relative)
+{
+    for (unsigned lane = 0; lane < Lanes(c); ++lane)
+        RegisterBuilder(c.view, c.node, LaneLabel(lane, "EqCtl"), c.at(relative + lane), 1)
+            .number("DnTxPreset", 0, 3, ':')
+            .number("UpTxPreset", 4, 7, ':');
+}
+
 } // namespace
 
 void DecodePhysicalLayer16(Context& c)
@@ -91,6 +122,7 @@ void DecodePhysicalLayer16(Context& c)
     Dword(c, "Phy16LclDPMSta", kPhy16LocalParity);
     Dword(c, "Phy16Rtm1DPMSta", kPhy16FirstRetimerParity);
     Dword(c, "Phy16Rtm2DPMSta", kPhy16SecondRetimerParity);
+    LanePresets(c, kPhy16LaneEqualization);
 }
 
 void DecodePhysicalLayer32(Context& c)
@@ -116,6 +148,7 @@ void DecodePhysicalLayer32(Context& c)
     Dword(c, "Phy32RcvModTSData2", kPhy32ReceivedData2);
     Dword(c, "Phy32TxModTSData1", kPhy32TransmittedData1);
     Dword(c, "Phy32TxModTSData2", kPhy32TransmittedData2);
+    LanePresets(c, kPhy32LaneEqualization);
 }
 
 void DecodePhysicalLayer64(Context& c)
@@ -124,12 +157,22 @@ void DecodePhysicalLayer64(Context& c)
     Dword(c, "Phy64Ctl", kPhyControl);
     RegisterBuilder status(c.view, c.node, "Phy64Sta", c.at(kPhyStatus), 4);
     EqualizationStatus(status).flag("TxPrecodingOn", 5).flag("TxPrecodeRequest", 6).flag("NoEqualizationNeededRecv", 7);
+    LanePresets(c, kPhy64LaneEqualization);
 }
 
 namespace {
 
 constexpr std::size_t kMarginingPortCapabilities = 0x04; // 16 bits each
 constexpr std::size_t kMarginingPortStatus = 0x06;
+constexpr std::size_t kMarginingLanes = 0x08; // control and status, 16 bits each, per lane
+
+RegisterBuilder& MarginingFields(RegisterBuilder& reg)
+{
+    return reg.number("RcvrNum", 0, 2, ':')
+        .number("MargType", 3, 5, ':')
+        .number("UsageModel", 6, 6, ':')
+        .hex("MargPayload", 8, 15, 2, ':');
+}
 
 } // namespace
 
@@ -139,8 +182,19 @@ void DecodeLaneMargining(Context& c)
     RegisterBuilder(c.view, c.node, "PortSta", c.at(kMarginingPortStatus), 2)
         .flag("MargReady", 0)
         .flag("MargSoftReady", 1);
-    // The per-lane control and status registers follow, as many as the link has lanes.
-    KeepBytes(c);
+    // The per-lane control and status registers follow, as many as the link has lanes; when
+    // the width is not known they stay bytes.
+    if (Lanes(c) == 0) {
+        KeepBytes(c);
+        return;
+    }
+    for (unsigned lane = 0; lane < Lanes(c); ++lane) {
+        const std::size_t at = c.at(kMarginingLanes + 4 * lane);
+        RegisterBuilder control(c.view, c.node, LaneLabel(lane, "Ctl"), at, 2);
+        MarginingFields(control);
+        RegisterBuilder status(c.view, c.node, LaneLabel(lane, "Sta"), at + 2, 2);
+        MarginingFields(status);
+    }
 }
 
 namespace {

@@ -48,6 +48,11 @@ const Expected kExpected[] = {
     {"channels", 1, 0x11c, "Arb", "Fixed", "+"},
     {"channels", 1, 0x11c, "VC0 Ctrl", "Enable", "+"},
     {"channels", 1, 0x11c, "VC0 Ctrl", "TC/VC", "ff"},
+    // Secondary PCI Express: lane 0's equalization control, 0x7f5a.
+    {"link", 0, 0x100, "Lane0 EqCtl", "DnTxPreset", "10"},
+    {"link", 0, 0x100, "Lane0 EqCtl", "DnRxPresetHint", "5"},
+    {"link", 0, 0x100, "Lane0 EqCtl", "UpTxPreset", "15"},
+    {"link", 0, 0x100, "Lane0 EqCtl", "UpRxPresetHint", "7"},
     // Data Link Feature.
     {"link", 0, 0x114, "DLFCap", "Scaled Flow Control", "+"},
     {"link", 0, 0x114, "DLFCap", "Exchange Enable", "+"},
@@ -61,6 +66,14 @@ const Expected kExpected[] = {
     {"link", 0, 0x144, "PortCap", "Uses Driver", "+"},
     {"link", 0, 0x144, "PortSta", "MargReady", "+"},
     {"link", 0, 0x144, "PortSta", "MargSoftReady", "+"},
+    {"link", 0, 0x144, "Lane0 Ctl", "RcvrNum", "1"},
+    {"link", 0, 0x144, "Lane0 Ctl", "MargType", "1"},
+    {"link", 0, 0x144, "Lane0 Ctl", "UsageModel", "0"},
+    {"link", 0, 0x144, "Lane0 Ctl", "MargPayload", "1a"},
+    {"link", 0, 0x144, "Lane0 Sta", "RcvrNum", "2"},
+    {"link", 0, 0x144, "Lane0 Sta", "MargType", "2"},
+    {"link", 0, 0x144, "Lane0 Sta", "UsageModel", "1"},
+    {"link", 0, 0x144, "Lane0 Sta", "MargPayload", "2b"},
     // Physical Layer 32.0 GT/s: capabilities 0x303, control 0x101, status 0x53f.
     {"link", 0, 0x15c, "Phy32Cap", "EqualizationBypass", "+"},
     {"link", 0, 0x15c, "Phy32Cap", "ModTsMode1", "+"},
@@ -77,11 +90,14 @@ const Expected kExpected[] = {
     {"link", 0, 0x180, "Phy64Sta", "TxPrecodingOn", "+"},
     {"link", 0, 0x180, "Phy64Sta", "TxPrecodeRequest", "-"},
     {"link", 0, 0x180, "Phy64Sta", "NoEqualizationNeededRecv", "+"},
+    {"link", 0, 0x180, "Lane1 EqCtl", "DnTxPreset", "3"},
+    {"link", 0, 0x180, "Lane1 EqCtl", "UpTxPreset", "4"},
+    {"link", 0, 0x180, "Lane3 EqCtl", "UpTxPreset", "8"},
     // Flit Logging: its registers' values.
-    {"link", 0, 0x190, "FlitErrLog1", "FlitErrLog1", "12345678"},
-    {"link", 0, 0x190, "FlitErrLog2", "FlitErrLog2", "9abcdef0"},
-    {"link", 0, 0x190, "FlitErrCntCtl", "FlitErrCntCtl", "0003"},
-    {"link", 0, 0x190, "FlitErrCntSta", "FlitErrCntSta", "0a04"},
+    {"link", 0, 0x194, "FlitErrLog1", "FlitErrLog1", "12345678"},
+    {"link", 0, 0x194, "FlitErrLog2", "FlitErrLog2", "9abcdef0"},
+    {"link", 0, 0x194, "FlitErrCntCtl", "FlitErrCntCtl", "0003"},
+    {"link", 0, 0x194, "FlitErrCntSta", "FlitErrCntSta", "0a04"},
     // Integrity & Data Encryption: capability 0x01012073, two link streams, two selective ones.
     {"security", 0, 0x118, "IDECap", "Lnk", "+"},
     {"security", 0, 0x118, "IDECap", "Sel", "+"},
@@ -152,12 +168,34 @@ TEST(ExtendedBeyondLspci, ReadsTheBitsTheStandardsDefine)
     EXPECT_EQ(Flag(DecodeAt(port, 0x12c), "CXLPortSta", "PMComplete"), "-");
 }
 
+TEST(ExtendedBeyondLspci, RegistersPerLaneForTheLinksWidth)
+{
+    // The root port's link is x4: four lanes' registers, and no fifth.
+    const auto link = ReadSavedBus("extended_link.txt");
+    for (const std::uint16_t offset : {0x100, 0x120, 0x15c, 0x180}) {
+        const Node node = DecodeAt(link[0].bytes, offset);
+        EXPECT_NE(FindRegister(node, "Lane3 EqCtl"), nullptr) << node.name;
+        EXPECT_EQ(FindRegister(node, "Lane4 EqCtl"), nullptr) << node.name;
+    }
+    const Node margining = DecodeAt(link[0].bytes, 0x144);
+    EXPECT_NE(FindRegister(margining, "Lane3 Sta"), nullptr);
+    EXPECT_EQ(FindRegister(margining, "Lane4 Ctl"), nullptr);
+    EXPECT_TRUE(margining.bytes.empty());
+
+    // Without a link width the lanes' registers stay bytes.
+    std::vector<std::uint8_t> bytes = link[0].bytes;
+    bytes[0x4C] &= 0x0F; // Maximum Link Width 0
+    const Node unknownWidth = DecodeAt(bytes, 0x144);
+    EXPECT_EQ(FindRegister(unknownWidth, "Lane0 Ctl"), nullptr);
+    EXPECT_EQ(unknownWidth.bytes.size(), 0x15cU - 0x144U);
+}
+
 TEST(ExtendedBeyondLspci, NamesOfTheStructuresLspciDoesNotKnow)
 {
     const auto link = ReadSavedBus("extended_link.txt");
     EXPECT_EQ(DecodeAt(link[0].bytes, 0x15c).name, "Physical Layer 32.0 GT/s");
     EXPECT_EQ(DecodeAt(link[0].bytes, 0x180).name, "Physical Layer 64.0 GT/s");
-    EXPECT_EQ(DecodeAt(link[0].bytes, 0x190).name, "Flit Logging");
+    EXPECT_EQ(DecodeAt(link[0].bytes, 0x194).name, "Flit Logging");
     const auto security = ReadSavedBus("extended_security.txt");
     EXPECT_EQ(DecodeAt(security[0].bytes, 0x118).name, "Integrity & Data Encryption");
 }
