@@ -49,14 +49,13 @@ void CxlCacheSize(Context& c)
     const std::uint64_t size = reg.bits(8, 15);
     // lspci joins "Not Reported" with a space and a size with a colon.
     if (unit == kCxlCacheUnitNone)
-        reg.field("Cache Size", 0, 15, "Not Reported");
+        reg.field("", 0, 15, "Not Reported");
     else if (unit == kCxlCacheUnit64K)
-        reg.field("Cache Size", 0, 15, Hex(size << 16, 8), ':');
+        reg.field("", 0, 15, Hex(size << 16, 8), ':');
     else if (unit == kCxlCacheUnit1M)
-        reg.field("Cache Size", 0, 15, Hex(size << 20, 8), ':');
+        reg.field("", 0, 15, Hex(size << 20, 8), ':');
     else
-        reg.field("Cache Size", 0, 15, std::to_string(size) + " of unknown unit size (" + std::to_string(unit) + ")",
-                  ':');
+        reg.field("", 0, 15, std::to_string(size) + " of unknown unit size (" + std::to_string(unit) + ")", ':');
 }
 
 void CxlRange(Context& c, unsigned index)
@@ -73,7 +72,7 @@ void CxlRange(Context& c, unsigned index)
     static constexpr std::array<unsigned, 8> kInterleave{0, 256, 4096, 512, 1024, 2048, 8192, 16384};
     RegisterBuilder reg(c.view, c.node, label, at + 4, 4);
     const std::uint64_t interleave = reg.bits(8, 12);
-    reg.field(label, 28, 31, Hex(base, 16) + "-" + Hex(base + size - 1, 16), ':')
+    reg.field("", 28, 31, Hex(base, 16) + "-" + Hex(base + size - 1, 16), ':')
         .flag("Valid", 0)
         .flag("Active", 1)
         .field("Type", 2, 4, Word({"Volatile", "Non-volatile", "CDAT"}, reg.bits(2, 4)), '=')
@@ -120,8 +119,7 @@ void DecodeCxlFunctionMap(Context& c)
     static constexpr std::array<const char*, kFunctionMapCount> kLabels{
         "FuncMap 0", "FuncMap 1", "FuncMap 2", "FuncMap 3", "FuncMap 4", "FuncMap 5", "FuncMap 6", "FuncMap 7"};
     for (unsigned map = 0; map < kFunctionMapCount; ++map)
-        RegisterBuilder(c.view, c.node, kLabels[map], c.at(kFunctionMaps + 4 * map), 4)
-            .hex(kLabels[map], 0, 31, 8, ':');
+        RegisterBuilder(c.view, c.node, kLabels[map], c.at(kFunctionMaps + 4 * map), 4).hex("", 0, 31, 8, ':');
 }
 
 constexpr std::size_t kPortExtensionsLength = 0x28;
@@ -144,9 +142,9 @@ void DecodeCxlPortExtensions(Context& c, std::size_t length)
         .flag("AltBME", 3)
         .flag("ViralEnable", 14);
     RegisterBuilder bus(c.view, c.node, "AlternateBus", c.at(kPortBusBase), 2);
-    bus.field("AlternateBus", 0, 15, Hex(bus.bits(0, 7), 2) + "-" + Hex(bus.bits(8, 15), 2), ':');
+    bus.field("", 0, 15, Hex(bus.bits(0, 7), 2) + "-" + Hex(bus.bits(8, 15), 2), ':');
     RegisterBuilder memory(c.view, c.node, "AlternateMem", c.at(kPortMemoryBase), 4);
-    memory.field("AlternateMem", 0, 31, Hex(memory.bits(0, 15), 4) + "-" + Hex(memory.bits(16, 31), 4), ':');
+    memory.field("", 0, 31, Hex(memory.bits(0, 15), 4) + "-" + Hex(memory.bits(16, 31), 4), ':');
 }
 
 // A time as a base in bits 0-3 and a scale in bits 8-11: 1, 10 or 100 of us, ms or s.
@@ -168,7 +166,7 @@ constexpr std::size_t kFlushPower = 0x0C;
 void FlushTimeRegister(Context& c, const char* label, std::size_t relative)
 {
     RegisterBuilder reg(c.view, c.node, label, c.at(relative), 2);
-    reg.field(label, 0, 11, FlushTime(reg.bits(0, 3), reg.bits(8, 11)), ':');
+    reg.field("", 0, 11, FlushTime(reg.bits(0, 3), reg.bits(8, 11)), ':');
 }
 
 void DecodeCxlFlushPort(Context& c)
@@ -181,7 +179,7 @@ void DecodeCxlFlushDevice(Context& c)
 {
     FlushTimeRegister(c, "GPF Phase 2 Duration", kFlushDuration);
     RegisterBuilder power(c.view, c.node, "GPF Phase 2 Power", c.at(kFlushPower), 4);
-    power.field("GPF Phase 2 Power", 0, 31, std::to_string(power.value()) + "mW", ':');
+    power.field("", 0, 31, std::to_string(power.value()) + "mW", ':');
 }
 
 constexpr std::size_t kFlexCapability = 0x0A; // 16 bits each
@@ -276,7 +274,7 @@ void DecodeCxlMultiLogical(Context& c)
     RegisterBuilder reg(c.view, c.node, "NumLogDevs", c.at(kLogicalDevices), 2);
     // Counts above 16 are reserved, and 0 says nothing.
     if (reg.value() >= 1 && reg.value() <= kMaxLogicalDevices)
-        reg.number("NumLogDevs", 0, 15, ':');
+        reg.number("", 0, 15, ':');
 }
 
 } // namespace

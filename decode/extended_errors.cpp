@@ -153,7 +153,7 @@ void DecodePortContainment(Context& c)
         .flag("RPBusy", 4)
         .hex("TriggerExt", 5, 6, 2, ':')
         .hex("RP PIO ErrPtr", 8, 12, 2, ':');
-    RegisterBuilder(c.view, c.node, "Source", c.at(kDpcSource), 2).hex("Source", 0, 15, 4, ':');
+    RegisterBuilder(c.view, c.node, "Source", c.at(kDpcSource), 2).hex("", 0, 15, 4, ':');
 }
 
 } // namespace decode::ext

@@ -14,7 +14,8 @@ constexpr std::size_t kSerialSize = 8;
 constexpr std::size_t kVendorHeader = 0x04; // ID in 0-15, revision in 16-19, length in 20-31
 
 constexpr std::size_t kDesignatedHeader1 = 0x04; // vendor in 0-15, revision 16-19, length 20-31
-constexpr std::size_t kDesignatedHeader2 = 0x08; // 16 bits: the structure's ID
+// Then 16 bits at 0x08: the structure's ID.
+constexpr std::size_t kDesignatedHeaderSize = 6;
 constexpr std::uint16_t kCxlVendor = 0x1E98;
 constexpr std::size_t kCxlSmallest = 16; // lspci reads no CXL structure shorter than this
 
@@ -45,14 +46,13 @@ void DecodeVendorSpecific(Context& c)
 
 void DecodeDesignatedVendorSpecific(Context& c)
 {
-    RegisterBuilder header(c.view, c.node, "", c.at(kDesignatedHeader1), 4);
-    header.hex("Vendor", 0, 15, 4, '=').number("Rev", 16, 19, '=').number("Len", 20, 31, '=');
-    RegisterBuilder id(c.view, c.node, "", c.at(kDesignatedHeader2), 2);
-    id.hex("ID", 0, 15, 4, '=');
+    // lspci writes both header words on the capability's own line: one register of the two.
+    RegisterBuilder header(c.view, c.node, "", c.at(kDesignatedHeader1), kDesignatedHeaderSize);
+    header.hex("Vendor", 0, 15, 4, '=').hex("ID", 32, 47, 4, '=').number("Rev", 16, 19, '=').number("Len", 20, 31, '=');
     // Of the designated structures, CXL's are decoded; the others keep their bytes.
-    if (header.read() && id.read() && header.bits(0, 15) == kCxlVendor && header.bits(20, 31) >= kCxlSmallest)
-        DecodeCxlStructure(c, static_cast<std::uint16_t>(id.value()), static_cast<unsigned>(header.bits(16, 19)),
-                           static_cast<std::size_t>(header.bits(20, 31)));
+    if (header.read() && header.bits(0, 15) == kCxlVendor && header.bits(20, 31) >= kCxlSmallest)
+        DecodeCxlStructure(c, static_cast<std::uint16_t>(header.bits(32, 47)),
+                           static_cast<unsigned>(header.bits(16, 19)), static_cast<std::size_t>(header.bits(20, 31)));
     else
         KeepBytes(c);
 }

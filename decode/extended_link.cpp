@@ -36,7 +36,7 @@ void DecodeSecondaryExpress(Context& c)
         .flag("PerformEqu", 0);
     RegisterBuilder lanes(c.view, c.node, "LaneErrStat", c.at(kLaneErrorStatus), 4);
     if (lanes.value() == 0) {
-        lanes.field("LaneErrStat", 0, 31, "0", ':');
+        lanes.field("", 0, 31, "0", ':');
     } else {
         std::string list;
         for (unsigned lane = 0; lane < kLanes; ++lane)
@@ -100,7 +100,7 @@ RegisterBuilder& EqualizationStatus(RegisterBuilder& reg)
 
 void Dword(Context& c, const char* label, std::size_t relative)
 {
-    RegisterBuilder(c.view, c.node, label, c.at(relative), 4).hex(label, 0, 31, 8, ':');
+    RegisterBuilder(c.view, c.node, label, c.at(relative), 4).hex("", 0, 31, 8, ':');
 }
 
 void LanePresets(Context& c, std::size_t relative)
@@ -211,10 +211,8 @@ void DecodeFlitLogging(Context& c)
 {
     Dword(c, "FlitErrLog1", kFlitErrorLog1);
     Dword(c, "FlitErrLog2", kFlitErrorLog2);
-    RegisterBuilder(c.view, c.node, "FlitErrCntCtl", c.at(kFlitErrorCounterControl), 2)
-        .hex("FlitErrCntCtl", 0, 15, 4, ':');
-    RegisterBuilder(c.view, c.node, "FlitErrCntSta", c.at(kFlitErrorCounterStatus), 2)
-        .hex("FlitErrCntSta", 0, 15, 4, ':');
+    RegisterBuilder(c.view, c.node, "FlitErrCntCtl", c.at(kFlitErrorCounterControl), 2).hex("", 0, 15, 4, ':');
+    RegisterBuilder(c.view, c.node, "FlitErrCntSta", c.at(kFlitErrorCounterStatus), 2).hex("", 0, 15, 4, ':');
     Dword(c, "FBERMeasCtl", kFberMeasurementControl);
     // The measurement status registers that follow are kept as bytes.
     KeepBytes(c);

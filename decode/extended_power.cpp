@@ -44,7 +44,7 @@ std::string BudgetRail(std::uint64_t code)
 
 void DecodePowerBudgeting(Context& c)
 {
-    RegisterBuilder(c.view, c.node, "DataSel", c.at(kBudgetDataSelect), 1).hex("DataSel", 0, 7, 2, ':');
+    RegisterBuilder(c.view, c.node, "DataSel", c.at(kBudgetDataSelect), 1).hex("", 0, 7, 2, ':');
     RegisterBuilder data(c.view, c.node, "Data", c.at(kBudgetData), 4);
     data.number("BasePower", 0, 7, ':')
         .field("DataScale", 8, 9, BudgetScale(data.bits(8, 9)), ':')
@@ -93,7 +93,7 @@ constexpr std::size_t kMaxNoSnoop = 0x06;
 void Latency(Context& c, const char* label, std::size_t relative)
 {
     RegisterBuilder reg(c.view, c.node, label, c.at(relative), 2);
-    reg.field(label, 0, 12,
+    reg.field("", 0, 12,
               std::to_string(reg.bits(0, 9) * LatencyScaleNs(static_cast<unsigned>(reg.bits(10, 12)))) + "ns", ':');
 }
 

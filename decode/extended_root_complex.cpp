@@ -124,15 +124,14 @@ std::string EndpointList(std::uint32_t bitmap)
 void DecodeEventCollector(Context& c)
 {
     RegisterBuilder bitmap(c.view, c.node, "RCiEPBitmap", c.at(kEndpointBitmap), 4);
-    bitmap.field("RCiEPBitmap", 0, 31, EndpointList(static_cast<std::uint32_t>(bitmap.value())), ':');
+    bitmap.field("", 0, 31, EndpointList(static_cast<std::uint32_t>(bitmap.value())), ':');
     if (c.node.version < kBusNumbersVersion)
         return;
     RegisterBuilder buses(c.view, c.node, "AssociatedBusNumbers", c.at(kBusNumbers), 4);
     const std::uint64_t next = buses.bits(8, 15);
     const std::uint64_t last = buses.bits(16, 23);
     // A next bus above the last one associates no bus at all.
-    buses.field("AssociatedBusNumbers", 8, 23,
-                last == 0 && next == 0xFF ? "ff-00 [none]" : Hex(next, 2) + "-" + Hex(last, 2), ':');
+    buses.field("", 8, 23, last == 0 && next == 0xFF ? "ff-00 [none]" : Hex(next, 2) + "-" + Hex(last, 2), ':');
 }
 
 } // namespace decode::ext

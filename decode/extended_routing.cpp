@@ -85,11 +85,9 @@ void DecodeMulticast(Context& c)
     control.field("NumGroups", 0, 5, std::to_string(control.bits(0, 5) + 1)).flag("Enable", 15);
     RegisterBuilder bar(c.view, c.node, "McastBAR", c.at(kMcastBar), 8);
     bar.number("IndexPos", 0, 5).field("BaseAddr", 12, 63, Hex(bar.value() & kMcastBaseMask, 16));
-    RegisterBuilder(c.view, c.node, "McastReceiveVec", c.at(kMcastReceive), 8).hex("McastReceiveVec", 0, 63, 16, ':');
-    RegisterBuilder(c.view, c.node, "McastBlockAllVec", c.at(kMcastBlockAll), 8)
-        .hex("McastBlockAllVec", 0, 63, 16, ':');
-    RegisterBuilder(c.view, c.node, "McastBlockUntransVec", c.at(kMcastBlockUntranslated), 8)
-        .hex("McastBlockUntransVec", 0, 63, 16, ':');
+    RegisterBuilder(c.view, c.node, "McastReceiveVec", c.at(kMcastReceive), 8).hex("", 0, 63, 16, ':');
+    RegisterBuilder(c.view, c.node, "McastBlockAllVec", c.at(kMcastBlockAll), 8).hex("", 0, 63, 16, ':');
+    RegisterBuilder(c.view, c.node, "McastBlockUntransVec", c.at(kMcastBlockUntranslated), 8).hex("", 0, 63, 16, ':');
     if (IsEndpoint(c))
         return;
     RegisterBuilder overlay(c.view, c.node, "McastOverlayBAR", c.at(kMcastOverlayBar), 8);

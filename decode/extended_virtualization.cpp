@@ -54,10 +54,8 @@ void DecodePageRequest(Context& c)
 {
     RegisterBuilder(c.view, c.node, "PRICtl", c.at(kPriControl), 2).flag("Enable", 0).flag("Reset", 1);
     RegisterBuilder(c.view, c.node, "PRISta", c.at(kPriStatus), 2).flag("RF", 0).flag("UPRGI", 1).flag("Stopped", 8);
-    RegisterBuilder(c.view, c.node, "Page Request Capacity", c.at(kPriCapacity), 4)
-        .hex("Page Request Capacity", 0, 31, 8, ':');
-    RegisterBuilder(c.view, c.node, "Page Request Allocation", c.at(kPriAllocation), 4)
-        .hex("Page Request Allocation", 0, 31, 8, ':');
+    RegisterBuilder(c.view, c.node, "Page Request Capacity", c.at(kPriCapacity), 4).hex("", 0, 31, 8, ':');
+    RegisterBuilder(c.view, c.node, "Page Request Allocation", c.at(kPriAllocation), 4).hex("", 0, 31, 8, ':');
 }
 
 void DecodeProcessAddressSpaceId(Context& c)
@@ -79,9 +77,9 @@ void Valued(Context& c, const char* label, std::size_t relative, std::size_t siz
 {
     RegisterBuilder reg(c.view, c.node, label, c.at(relative), size);
     if (hex)
-        reg.hex(label, 0, static_cast<unsigned>(8 * size - 1), static_cast<int>(2 * size), ':');
+        reg.hex("", 0, static_cast<unsigned>(8 * size - 1), static_cast<int>(2 * size), ':');
     else
-        reg.number(label, 0, static_cast<unsigned>(8 * size - 1), ':');
+        reg.number("", 0, static_cast<unsigned>(8 * size - 1), ':');
 }
 
 void VfBars(Context& c)

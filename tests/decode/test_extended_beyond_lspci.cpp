@@ -19,7 +19,7 @@ struct Expected {
 
 const Expected kExpected[] = {
     // Power Budgeting: data 0x0000a14b.
-    {"power", 0, 0x100, "DataSel", "DataSel", "02"},
+    {"power", 0, 0x100, "DataSel", "", "02"},
     {"power", 0, 0x100, "Data", "BasePower", "75"},
     {"power", 0, 0x100, "Data", "DataScale", "0.1x"},
     {"power", 0, 0x100, "Data", "PMState", "D1"},
@@ -61,7 +61,7 @@ const Expected kExpected[] = {
     {"link", 0, 0x120, "Phy16Sta", "EquComplete", "+"},
     {"link", 0, 0x120, "Phy16Sta", "EquPhase3", "+"},
     {"link", 0, 0x120, "Phy16Sta", "LinkEquRequest", "-"},
-    {"link", 0, 0x120, "Phy16LclDPMSta", "Phy16LclDPMSta", "00000001"},
+    {"link", 0, 0x120, "Phy16LclDPMSta", "", "00000001"},
     // Lane Margining at the Receiver.
     {"link", 0, 0x144, "PortCap", "Uses Driver", "+"},
     {"link", 0, 0x144, "PortSta", "MargReady", "+"},
@@ -94,10 +94,10 @@ const Expected kExpected[] = {
     {"link", 0, 0x180, "Lane1 EqCtl", "UpTxPreset", "4"},
     {"link", 0, 0x180, "Lane3 EqCtl", "UpTxPreset", "8"},
     // Flit Logging: its registers' values.
-    {"link", 0, 0x194, "FlitErrLog1", "FlitErrLog1", "12345678"},
-    {"link", 0, 0x194, "FlitErrLog2", "FlitErrLog2", "9abcdef0"},
-    {"link", 0, 0x194, "FlitErrCntCtl", "FlitErrCntCtl", "0003"},
-    {"link", 0, 0x194, "FlitErrCntSta", "FlitErrCntSta", "0a04"},
+    {"link", 0, 0x194, "FlitErrLog1", "", "12345678"},
+    {"link", 0, 0x194, "FlitErrLog2", "", "9abcdef0"},
+    {"link", 0, 0x194, "FlitErrCntCtl", "", "0003"},
+    {"link", 0, 0x194, "FlitErrCntSta", "", "0a04"},
     // Integrity & Data Encryption: capability 0x01012073, two link streams, two selective ones.
     {"security", 0, 0x118, "IDECap", "Lnk", "+"},
     {"security", 0, 0x118, "IDECap", "Sel", "+"},
@@ -127,9 +127,9 @@ const Expected kExpected[] = {
     {"security", 0, 0x118, "SelectiveIDE#0 Addr#0", "Limit", "fff"},
     {"security", 0, 0x118, "SelectiveIDE#1 Cap", "AddrBlocks", "0"},
     // CXL's designated structures that the saved bus's lspci output shows only in part.
-    {"identity", 1, 0x12c, "AlternateMem", "AlternateMem", "1230-4560"},
-    {"identity", 1, 0x154, "GPF Phase 1 Timeout", "GPF Phase 1 Timeout", "500us"},
-    {"identity", 1, 0x164, "NumLogDevs", "NumLogDevs", "4"},
+    {"identity", 1, 0x12c, "AlternateMem", "", "1230-4560"},
+    {"identity", 1, 0x154, "GPF Phase 1 Timeout", "", "500us"},
+    {"identity", 1, 0x164, "NumLogDevs", "", "4"},
 };
 
 TEST(ExtendedBeyondLspci, FieldsReadAsTheirRegistersDefine)

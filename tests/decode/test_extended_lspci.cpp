@@ -22,15 +22,15 @@ const std::set<std::uint16_t> kNamedByLspci{0x04, 0x06, 0x08, 0x25, 0x26, 0x27, 
 
 // lspci writes a valued field as "Name: value", "Name value", "Name=value" or "Name:value",
 // and pads a few values into columns.
-bool ShowsValue(const std::string& text, const Field& field)
+bool ShowsValue(const std::string& text, const std::string& name, const std::string& meaning)
 {
-    for (std::size_t at = text.find(field.name); at != std::string::npos; at = text.find(field.name, at + 1)) {
-        std::size_t value = at + field.name.size();
+    for (std::size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + 1)) {
+        std::size_t value = at + name.size();
         if (value < text.size() && (text[value] == ':' || text[value] == '='))
             ++value;
         while (value < text.size() && (text[value] == ' ' || text[value] == '\t'))
             ++value;
-        if (text.compare(value, field.meaning.size(), field.meaning) == 0)
+        if (text.compare(value, meaning.size(), meaning) == 0)
             return true;
     }
     return false;
@@ -79,12 +79,15 @@ TEST_P(ExtendedAgainstLspci, NamesFlagsAndValuesAgree)
                         << flag;
                 }
             }
+            // A field without a name of its own is its register's value.
             for (const Register& reg : node.registers)
-                for (const Field& field : reg.fields)
-                    if (!field.flag && NamesField(capability.text, field.name)) {
-                        EXPECT_TRUE(ShowsValue(capability.text, field))
-                            << reg.name << " " << field.name << " " << field.meaning;
+                for (const Field& field : reg.fields) {
+                    const std::string& name = field.name.empty() ? reg.name : field.name;
+                    if (!field.flag && NamesField(capability.text, name)) {
+                        EXPECT_TRUE(ShowsValue(capability.text, name, field.meaning))
+                            << reg.name << " " << name << " " << field.meaning;
                     }
+                }
             ++compared;
         }
     }
