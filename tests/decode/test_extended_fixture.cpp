@@ -121,7 +121,7 @@ std::vector<std::string> FlagsOf(const Node& node, bool lastWord)
         for (const Field& field : reg.fields)
             if (field.flag) {
                 const std::string name = lastWord ? field.name.substr(field.name.rfind(' ') + 1) : field.name;
-                flags.push_back(name + (field.raw ? "+" : "-"));
+                flags.push_back(name + (field.set() ? "+" : "-"));
             }
     return flags;
 }
@@ -156,7 +156,7 @@ std::string Flag(const Node& node, const std::string& registerName, const std::s
     const Field* found = FindField(node, registerName, field);
     if (!found || !found->flag)
         return "<absent>";
-    return found->raw ? "+" : "-";
+    return found->set() ? "+" : "-";
 }
 
 } // namespace decode::test
