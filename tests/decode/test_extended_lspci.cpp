@@ -4,6 +4,8 @@
 // in lspci's order and every valued field lspci shows.
 #include "test_extended_fixture.h"
 
+#include "decode/decode_function.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -92,6 +94,28 @@ TEST_P(ExtendedAgainstLspci, NamesFlagsAndValuesAgree)
         }
     }
     EXPECT_GT(compared, 0U);
+}
+
+// The whole function decoded: its extended list as lspci lists it, offset, version and name.
+TEST_P(ExtendedAgainstLspci, TheListIsLspcisList)
+{
+    const std::string family = GetParam();
+    const auto printed = ReadLspciExtended("extended_" + family + "_lspci.txt");
+    for (const SavedFunction& function : ReadSavedBus("extended_" + family + ".txt")) {
+        SCOPED_TRACE(function.address);
+        const DecodedFunction decoded = DecodeFunction(function.bytes.data(), function.bytes.size());
+        const std::vector<LspciCapability>& listed = printed.at(function.address);
+        ASSERT_EQ(decoded.extended.size(), listed.size());
+        for (std::size_t i = 0; i < listed.size(); ++i) {
+            EXPECT_EQ(decoded.extended[i].offset, listed[i].offset);
+            EXPECT_EQ(decoded.extended[i].version, listed[i].version);
+            // lspci 3.9 does not know the newest IDs; its title then gives the number alone.
+            if (listed[i].title.rfind("Extended Capability ID", 0) != 0) {
+                EXPECT_EQ(listed[i].title.rfind(decoded.extended[i].name, 0), 0U) << decoded.extended[i].name;
+            }
+        }
+        EXPECT_EQ(decoded.extendedEnd, ListEnd::EndOfList);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, ExtendedAgainstLspci,
