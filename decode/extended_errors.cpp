@@ -33,7 +33,18 @@ void UncorrectableBits(RegisterBuilder& reg)
         .flag("MalfTLP", 18)
         .flag("ECRC", 19)
         .flag("UnsupReq", 20)
-        .flag("ACSViol", 21);
+        .flag("ACSViol", 21)
+        // Later revisions of the standard added these; lspci 3.9 does not show them.
+        .flag("UncorrIntErr", 22)
+        .flag("BlockedTLP", 23)
+        .flag("AtomicOpBlocked", 24)
+        .flag("TLPBlockedErr", 25)
+        .flag("PoisonTLPBlocked", 26)
+        .flag("DMWrReqBlocked", 27)
+        .flag("IDECheck", 28)
+        .flag("MisIDETLP", 29)
+        .flag("PCRC_CHECK", 30)
+        .flag("TLPXlatBlocked", 31);
 }
 
 void CorrectableBits(RegisterBuilder& reg)
@@ -43,7 +54,9 @@ void CorrectableBits(RegisterBuilder& reg)
         .flag("BadDLLP", 7)
         .flag("Rollover", 8)
         .flag("Timeout", 12)
-        .flag("AdvNonFatalErr", 13);
+        .flag("AdvNonFatalErr", 13)
+        .flag("CorrIntErr", 14)
+        .flag("HeaderOF", 15);
 }
 
 // The header log is 128 bits, wider than one register value holds: one field per dword.

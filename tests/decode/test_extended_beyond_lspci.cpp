@@ -18,6 +18,14 @@ struct Expected {
 };
 
 const Expected kExpected[] = {
+    // Advanced Error Reporting: the error bits of later revisions (mask 0x08700000, status 0xa0c1).
+    {"errors", 0, 0x100, "UEMsk", "UnsupReq", "+"},
+    {"errors", 0, 0x100, "UEMsk", "UncorrIntErr", "+"},
+    {"errors", 0, 0x100, "UEMsk", "BlockedTLP", "-"},
+    {"errors", 0, 0x100, "UEMsk", "DMWrReqBlocked", "+"},
+    {"errors", 0, 0x100, "UEMsk", "TLPXlatBlocked", "-"},
+    {"errors", 0, 0x100, "CESta", "CorrIntErr", "-"},
+    {"errors", 0, 0x100, "CESta", "HeaderOF", "+"},
     // Power Budgeting: data 0x0000a14b.
     {"power", 0, 0x100, "DataSel", "", "02"},
     {"power", 0, 0x100, "Data", "BasePower", "75"},

@@ -19,6 +19,23 @@ const std::set<std::uint16_t> kDecodedByLspci{0x01, 0x02, 0x03, 0x05, 0x07, 0x09
 // Processing hints: lspci says in sentences what the flags say; the sentence of the steering
 // table's place is compared.
 constexpr std::uint16_t kProcessingHints = 0x17;
+// Error bits later revisions of the standard added, which lspci 3.9 does not show.
+const std::set<std::string> kNewerErrorBits{
+    "UncorrIntErr-",    "UncorrIntErr+",   "BlockedTLP-",    "BlockedTLP+",       "AtomicOpBlocked-",
+    "AtomicOpBlocked+", "TLPBlockedErr-",  "TLPBlockedErr+", "PoisonTLPBlocked-", "PoisonTLPBlocked+",
+    "DMWrReqBlocked-",  "DMWrReqBlocked+", "IDECheck-",      "IDECheck+",         "MisIDETLP-",
+    "MisIDETLP+",       "PCRC_CHECK-",     "PCRC_CHECK+",    "TLPXlatBlocked-",   "TLPXlatBlocked+",
+    "CorrIntErr-",      "CorrIntErr+",     "HeaderOF-",      "HeaderOF+"};
+constexpr std::uint16_t kAdvancedErrors = 0x01;
+
+std::vector<std::string> FlagsLspciShows(const Node& node, bool lastWord)
+{
+    std::vector<std::string> flags = FlagsOf(node, lastWord);
+    if (node.id == kAdvancedErrors)
+        std::erase_if(flags, [](const std::string& flag) { return kNewerErrorBits.count(flag) != 0; });
+    return flags;
+}
+
 // lspci 3.9 names these IDs, but decodes none of their registers.
 const std::set<std::uint16_t> kNamedByLspci{0x04, 0x06, 0x08, 0x25, 0x26, 0x27, 0x28};
 
@@ -73,8 +90,8 @@ TEST_P(ExtendedAgainstLspci, NamesFlagsAndValuesAgree)
             EXPECT_TRUE(node.known);
             EXPECT_EQ(capability.title.rfind(node.name, 0), 0U) << node.name;
             if (node.id != kProcessingHints) {
-                EXPECT_EQ(FlagsOf(node, true), FlagTokens(capability.text));
-                for (const std::string& flag : FlagsOf(node)) {
+                EXPECT_EQ(FlagsLspciShows(node, true), FlagTokens(capability.text));
+                for (const std::string& flag : FlagsLspciShows(node, false)) {
                     const std::string withColon = flag.substr(0, flag.size() - 1) + ":" + flag.back();
                     EXPECT_TRUE(capability.text.find(flag) != std::string::npos ||
                                 capability.text.find(withColon) != std::string::npos)
