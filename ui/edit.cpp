@@ -3,8 +3,6 @@
 
 #include "ui/detail/control_widgets.h"
 
-#include <QScrollBar>
-
 namespace ui {
 
 bool Edit::canAttach(const QWidget& widget) const
@@ -39,12 +37,6 @@ void Edit::ShowVerticalScrollBarWhenNeeded()
 {
     if (auto* text = qobject_cast<QPlainTextEdit*>(widget()))
         text->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-}
-
-BOOL Edit::IsVerticalScrollBarShown() const
-{
-    const auto* text = qobject_cast<const QPlainTextEdit*>(widget());
-    return text != nullptr && text->verticalScrollBar()->isVisible() ? TRUE : FALSE;
 }
 
 } // namespace ui

@@ -17,8 +17,6 @@ public:
     // A multi-line edit that shows its vertical scroll bar while, and only while, its text is
     // taller than the edit: a report of more lines than fit can still be read to its end.
     void ShowVerticalScrollBarWhenNeeded();
-    // Whether the vertical scroll bar is on screen now.
-    [[nodiscard]] BOOL IsVerticalScrollBarShown() const;
 
 protected:
     [[nodiscard]] bool canAttach(const QWidget& widget) const override;

@@ -76,6 +76,10 @@ TEST_F(ErrorBox, EveryReportAndNoteIsReadableInTheBoxAsItIs)
          3},
         {"the scan stopped",
          CPCIStartup::ComposeReport(win32::ERROR_INVALID_DATA, 352, browser::FormatText(text(353), kWholeDomain)), 5},
+        {"a saved bus larger than one run shows",
+         CPCIStartup::ComposeReport(win32::ERROR_MORE_DATA, 352,
+                                    browser::FormatText(text(358), 999999u, kWholeDomain)),
+         4},
         {"the header-only note", headerOnly, 5},
         {"the header-only note and why the installed driver is needed",
          headerOnly + "\r\n" +
