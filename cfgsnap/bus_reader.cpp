@@ -125,7 +125,95 @@ struct AccessCloser {
     void operator()(pci_access* access) const { pci_cleanup(access); }
 };
 
+struct FunctionRead {
+    int domain, bus, device, function;
+    ConfigSpaceRead* result;
+};
+
+// A read that falls short gives nothing at all, so the space is read in the sizes that the
+// system gives: the header to anyone, the rest of the first 256 bytes to a reader with rights,
+// and the extended space of a PCI Express function.
+void ReadOneFunction(pci_access* access, void* data)
+{
+    auto* request = static_cast<FunctionRead*>(data);
+    ConfigSpaceRead& result = *request->result;
+    pci_dev* device = pci_get_dev(access, request->domain, request->bus, request->device, request->function);
+    if (device == nullptr) {
+        result.error = win32::ERROR_NOT_ENOUGH_MEMORY;
+        return;
+    }
+    errno = 0;
+    if (pci_read_block(device, 0, result.bytes.data(), kHeaderSize) == 0) {
+        const std::uint32_t failure = ProcessFailure(errno);
+        result.error = failure != 0 ? failure : win32::ERROR_FILE_NOT_FOUND;
+    } else {
+        result.count = kHeaderSize;
+        if (pci_read_block(device, kHeaderSize, result.bytes.data() + kHeaderSize, kDeviceSpecificSize) != 0) {
+            result.count = kConfigSpaceSize;
+            constexpr int kExtendedSize = static_cast<int>(kExtendedConfigSpaceSize - kConfigSpaceSize);
+            if (pci_read_block(device, static_cast<int>(kConfigSpaceSize), result.bytes.data() + kConfigSpaceSize,
+                               kExtendedSize) != 0)
+                result.count = kExtendedConfigSpaceSize;
+        }
+    }
+    pci_free_dev(device);
+}
+
 } // namespace
+
+ConfigSpaceRead ReadLiveConfigSpace(std::uint32_t busNumber, std::uint32_t slotNumber)
+{
+    ConfigSpaceRead result;
+    FunctionRead request{static_cast<int>(busNumber / 256), static_cast<int>(busNumber % 256),
+                         static_cast<int>(DeviceNumber(slotNumber)), static_cast<int>(FunctionNumber(slotNumber)),
+                         &result};
+    std::unique_ptr<pci_access, AccessCloser> access(pci_alloc());
+    access->error = OnLibraryError;
+    access->warning = OnLibraryWarning;
+    t_errorErrno = 0;
+    if (!RunGuarded(
+            access.get(), [](pci_access* a, void*) { pci_init(a); }, nullptr)) {
+        const std::uint32_t failure = ProcessFailure(t_errorErrno);
+        result.error = failure != 0 ? failure : win32::ERROR_NOT_SUPPORTED;
+        return result;
+    }
+    if (!RunGuarded(access.get(), ReadOneFunction, &request) && result.error == 0) {
+        const std::uint32_t failure = ProcessFailure(t_errorErrno);
+        result.error = failure != 0 ? failure : win32::ERROR_FILE_NOT_FOUND;
+    }
+    if (result.error != 0)
+        result.count = 0;
+    return result;
+}
+
+ConfigSpaceRead SavedConfigSpace(const BusScan& scan, std::uint32_t busNumber, std::uint32_t slotNumber)
+{
+    ConfigSpaceRead result;
+    // The records are in ascending order of domain, bus, device and function, which is the order
+    // of the bus number and then of device and function.
+    const auto key = [](std::uint32_t bus, std::uint32_t slot) {
+        return std::tuple(bus, DeviceNumber(slot), FunctionNumber(slot));
+    };
+    const auto wanted = key(busNumber, slotNumber);
+    const auto found = std::lower_bound(
+        scan.records.begin(), scan.records.end(), wanted,
+        [&](const ScanRecord& record, const auto& value) { return key(record.busNumber, record.slotNumber) < value; });
+    if (found == scan.records.end() || key(found->busNumber, found->slotNumber) != wanted) {
+        result.error = win32::ERROR_FILE_NOT_FOUND;
+        return result;
+    }
+    const auto index = static_cast<std::size_t>(found - scan.records.begin());
+    std::memcpy(result.bytes.data(), found->configSpace, kConfigSpaceSize);
+    result.count = index < scan.configBytes.size() ? scan.configBytes[index] : kConfigSpaceSize;
+    const auto extended =
+        std::lower_bound(scan.extended.begin(), scan.extended.end(), index,
+                         [](const ExtendedBytes& bytes, std::size_t at) { return bytes.record < at; });
+    if (extended != scan.extended.end() && extended->record == index) {
+        std::memcpy(result.bytes.data() + kConfigSpaceSize, extended->bytes.data(), extended->bytes.size());
+        result.count = kExtendedConfigSpaceSize;
+    }
+    return result;
+}
 
 BusScan ReadBus(const char* dumpPath)
 {
@@ -134,6 +222,7 @@ BusScan ReadBus(const char* dumpPath)
         DumpFile dump = ReadDumpFile(dumpPath);
         scan.records = std::move(dump.records);
         scan.configBytes = std::move(dump.configBytes);
+        scan.extended = std::move(dump.extended);
         scan.error = dump.error;
         scan.reason = std::move(dump.reason);
         return scan;

@@ -4,7 +4,8 @@
 // CFGSNAP_DUMP names, or the live bus) and answers with its first function; each next
 // request answers with the following one, and FALSE with ERROR_NO_MORE_ITEMS at the end.
 // When the first request fails, a third request tells why in words; a fourth tells how many
-// functions the first one read.
+// functions the first one read. A fifth gives one function's whole configuration space, read
+// when it is asked for.
 
 #include "cfgsnap/bus_reader.h"
 #include "cfgsnap/cfgsnap_ioctl.h"
@@ -26,11 +27,18 @@ namespace {
 // Everything the driver holds lives here, from entry to unload; the image keeps no state of
 // its own across a stop, so a second start begins afresh even when the image stayed mapped.
 struct Enumeration {
-    std::vector<cfgsnap::ScanRecord> records;
-    std::vector<std::uint16_t> configBytes; // per record: how much of its configuration space was read
+    // The records and, per record, how much of its configuration space was read.
+    std::shared_ptr<const cfgsnap::BusScan> bus;
     std::size_t next = 0;
     bool read = false;   // the last first request read the bus
     std::string failure; // why the last first request failed, if the reader said
+};
+
+struct Driver {
+    Enumeration enumeration;
+    // The saved bus as the last read of its file gave it, kept past the close of the device: a
+    // view asks for one function's bytes long after the scan, through an open of its own.
+    std::shared_ptr<const cfgsnap::BusScan> savedBus;
 };
 
 const char* DumpPath()
@@ -58,33 +66,66 @@ bool CanReadFullConfigSpace()
 
 SlotweaveStatus Deliver(Enumeration& enumeration, void* output, std::uint32_t* bytesReturned)
 {
-    if (enumeration.next >= enumeration.records.size())
+    if (!enumeration.bus || enumeration.next >= enumeration.bus->records.size())
         return win32::ERROR_NO_MORE_ITEMS;
     const std::size_t index = enumeration.next++;
-    std::memcpy(output, &enumeration.records[index], sizeof(cfgsnap::ScanRecord));
+    const cfgsnap::BusScan& bus = *enumeration.bus;
+    std::memcpy(output, &bus.records[index], sizeof(cfgsnap::ScanRecord));
     // The count tells how much of the record holds what was read: 68 for a function whose header
     // alone could be read. The record goes back whole all the same (the driver's output is
     // direct), so its bus number, which comes last, always arrives.
-    const std::uint16_t read =
-        index < enumeration.configBytes.size() ? enumeration.configBytes[index] : cfgsnap::kConfigSpaceSize;
+    const std::uint16_t read = index < bus.configBytes.size() ? bus.configBytes[index] : cfgsnap::kConfigSpaceSize;
     *bytesReturned = read >= cfgsnap::kConfigSpaceSize
                          ? sizeof(cfgsnap::ScanRecord)
                          : static_cast<std::uint32_t>(offsetof(cfgsnap::ScanRecord, configSpace) + read);
     return 0;
 }
 
-SlotweaveStatus ScanFirst(Enumeration& enumeration, void* output, std::uint32_t* bytesReturned)
+SlotweaveStatus ScanFirst(Driver& driver, void* output, std::uint32_t* bytesReturned)
 {
+    Enumeration& enumeration = driver.enumeration;
     enumeration = Enumeration{};
-    cfgsnap::BusScan scan = cfgsnap::ReadBus(DumpPath());
+    driver.savedBus.reset();
+    const char* dumpPath = DumpPath();
+    cfgsnap::BusScan scan = cfgsnap::ReadBus(dumpPath);
     if (scan.error != 0) {
         enumeration.failure = std::move(scan.reason);
         return scan.error;
     }
-    enumeration.records = std::move(scan.records);
-    enumeration.configBytes = std::move(scan.configBytes);
+    enumeration.bus = std::make_shared<const cfgsnap::BusScan>(std::move(scan));
     enumeration.read = true;
+    if (dumpPath != nullptr)
+        driver.savedBus = enumeration.bus;
     return Deliver(enumeration, output, bytesReturned);
+}
+
+SlotweaveStatus ReadConfigSpace(Driver& driver, const void* input, std::uint32_t inputSize, void* output,
+                                std::uint32_t outputSize, std::uint32_t* bytesReturned)
+{
+    if (input == nullptr || inputSize < sizeof(cfgsnap::ConfigSpaceRequest))
+        return win32::ERROR_INVALID_PARAMETER;
+    if (outputSize < cfgsnap::kExtendedConfigSpaceSize)
+        return win32::ERROR_INSUFFICIENT_BUFFER;
+    cfgsnap::ConfigSpaceRequest request{};
+    std::memcpy(&request, input, sizeof request);
+    cfgsnap::ConfigSpaceRead read;
+    if (const char* dumpPath = DumpPath()) {
+        // Without a scan since the driver started, the file is read now.
+        if (!driver.savedBus) {
+            cfgsnap::BusScan scan = cfgsnap::ReadBus(dumpPath);
+            if (scan.error != 0)
+                return scan.error;
+            driver.savedBus = std::make_shared<const cfgsnap::BusScan>(std::move(scan));
+        }
+        read = cfgsnap::SavedConfigSpace(*driver.savedBus, request.busNumber, request.slotNumber);
+    } else {
+        read = cfgsnap::ReadLiveConfigSpace(request.busNumber, request.slotNumber);
+    }
+    if (read.error != 0)
+        return read.error;
+    std::memcpy(output, read.bytes.data(), read.bytes.size());
+    *bytesReturned = static_cast<std::uint32_t>(read.count);
+    return 0;
 }
 
 SlotweaveStatus FailureText(const Enumeration& enumeration, void* output, std::uint32_t outputSize,
@@ -101,24 +142,33 @@ SlotweaveStatus FailureText(const Enumeration& enumeration, void* output, std::u
 SlotweaveStatus FunctionCount(const Enumeration& enumeration, void* output, std::uint32_t outputSize,
                               std::uint32_t* bytesReturned)
 {
-    if (!enumeration.read)
+    if (!enumeration.read || !enumeration.bus)
         return win32::ERROR_NO_MORE_ITEMS;
     if (outputSize < sizeof(std::uint32_t))
         return win32::ERROR_INSUFFICIENT_BUFFER;
-    const auto count = static_cast<std::uint32_t>(std::min<std::size_t>(enumeration.records.size(), UINT32_MAX));
+    const auto count = static_cast<std::uint32_t>(std::min<std::size_t>(enumeration.bus->records.size(), UINT32_MAX));
     std::memcpy(output, &count, sizeof count);
     *bytesReturned = sizeof count;
     return 0;
 }
 
-SlotweaveStatus DeviceControl(void* context, std::uint32_t code, const void*, std::uint32_t, void* output,
-                              std::uint32_t outputSize, std::uint32_t* bytesReturned)
+SlotweaveStatus DeviceControl(void* context, std::uint32_t code, const void* input, std::uint32_t inputSize,
+                              void* output, std::uint32_t outputSize, std::uint32_t* bytesReturned)
 {
-    auto& enumeration = *static_cast<Enumeration*>(context);
+    auto& driver = *static_cast<Driver*>(context);
+    auto& enumeration = driver.enumeration;
     if (code == cfgsnap::IOCTL_SCAN_FAILURE_TEXT)
         return FailureText(enumeration, output, outputSize, bytesReturned);
     if (code == cfgsnap::IOCTL_SCAN_FUNCTION_COUNT)
         return FunctionCount(enumeration, output, outputSize, bytesReturned);
+    if (code == cfgsnap::IOCTL_READ_CONFIG_SPACE) {
+        try {
+            return ReadConfigSpace(driver, input, inputSize, output, outputSize, bytesReturned);
+        } catch (const std::bad_alloc&) {
+            driver.savedBus.reset();
+            return win32::ERROR_NOT_ENOUGH_MEMORY;
+        }
+    }
     if (code != cfgsnap::IOCTL_SCAN_FIRST && code != cfgsnap::IOCTL_SCAN_NEXT)
         return win32::ERROR_INVALID_FUNCTION;
     if (outputSize < sizeof(cfgsnap::ScanRecord))
@@ -126,10 +176,11 @@ SlotweaveStatus DeviceControl(void* context, std::uint32_t code, const void*, st
     // No exception may leave through the C boundary.
     try {
         if (code == cfgsnap::IOCTL_SCAN_FIRST)
-            return ScanFirst(enumeration, output, bytesReturned);
+            return ScanFirst(driver, output, bytesReturned);
         return Deliver(enumeration, output, bytesReturned);
     } catch (const std::bad_alloc&) {
         enumeration = Enumeration{};
+        driver.savedBus.reset();
         return win32::ERROR_NOT_ENOUGH_MEMORY;
     }
 }
@@ -137,17 +188,17 @@ SlotweaveStatus DeviceControl(void* context, std::uint32_t code, const void*, st
 // Each open starts without an enumeration: a next request before the first one ends at once.
 void Open(void* context)
 {
-    *static_cast<Enumeration*>(context) = Enumeration{};
+    static_cast<Driver*>(context)->enumeration = Enumeration{};
 }
 
 void Close(void* context)
 {
-    *static_cast<Enumeration*>(context) = Enumeration{};
+    static_cast<Driver*>(context)->enumeration = Enumeration{};
 }
 
 SlotweaveStatus Unload(void* context)
 {
-    std::unique_ptr<Enumeration> owned(static_cast<Enumeration*>(context));
+    std::unique_ptr<Driver> owned(static_cast<Driver*>(context));
     return 0;
 }
 
@@ -160,7 +211,7 @@ extern "C" SLOTWEAVE_DRIVER_EXPORT SlotweaveStatus SlotweaveDriverEntry(Slotweav
     static_assert(sizeof driver->deviceName > std::char_traits<char>::length(cfgsnap::kDeviceName));
     std::strcpy(driver->deviceName, cfgsnap::kDeviceName);
     try {
-        driver->context = std::make_unique<Enumeration>().release();
+        driver->context = std::make_unique<Driver>().release();
     } catch (const std::bad_alloc&) {
         return win32::ERROR_NOT_ENOUGH_MEMORY;
     }

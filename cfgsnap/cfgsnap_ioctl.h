@@ -26,8 +26,18 @@ inline constexpr std::uint32_t IOCTL_SCAN_FAILURE_TEXT = 0xA410EC80;
 // whole PCI domain) can say how many there were. FALSE with ERROR_NO_MORE_ITEMS when no first
 // request has read the bus since the device was opened.
 inline constexpr std::uint32_t IOCTL_SCAN_FUNCTION_COUNT = 0xA410EC84;
+// Function 0xB22, same layout: one function's whole configuration space, as far as it can be
+// read. Input: a ConfigSpaceRequest naming the function as its record does. Output: at least
+// kExtendedConfigSpaceSize bytes, registers 0x000 upwards; the byte count returned is how many
+// were read (64 without rights, 256 for a function that is not PCI Express, 4096 as a rule for
+// one that is). FALSE with ERROR_FILE_NOT_FOUND for a function that is not on the bus. Asked one
+// function at a time, by a view or a report that needs the bytes, so that a scan never pays for
+// them. Needs no scan before it: the device may have been closed and opened again in between.
+inline constexpr std::uint32_t IOCTL_READ_CONFIG_SPACE = 0xA410EC88;
 
 inline constexpr std::size_t kConfigSpaceSize = 256;
+// PCI Express gives each function 4096 bytes of configuration space.
+inline constexpr std::size_t kExtendedConfigSpaceSize = 4096;
 // Offsets 0x40-0xFF of configuration space: what the caller clears before every request.
 inline constexpr std::size_t kDeviceSpecificOffset = 0x40;
 
@@ -41,6 +51,14 @@ struct ScanRecord {
 static_assert(sizeof(ScanRecord) == 264, "the record layout is fixed at 264 bytes");
 static_assert(offsetof(ScanRecord, configSpace) == 4);
 static_assert(offsetof(ScanRecord, busNumber) == 260);
+
+// The input of IOCTL_READ_CONFIG_SPACE: the two numbers that give a record its address.
+struct ConfigSpaceRequest {
+    std::uint32_t slotNumber;
+    std::uint32_t busNumber;
+};
+
+static_assert(sizeof(ConfigSpaceRequest) == 8);
 
 // Record offsets 68 to 259: the device-specific bytes inside the record.
 inline constexpr std::size_t kRecordDeviceSpecificBegin = offsetof(ScanRecord, configSpace) + kDeviceSpecificOffset;

@@ -6,6 +6,7 @@
 // a sentence that names the file (and the line, where there is one).
 
 #include "cfgsnap/cfgsnap_ioctl.h"
+#include "cfgsnap/dump_parser.h"
 
 #include <cstdint>
 #include <string>
@@ -16,6 +17,7 @@ namespace cfgsnap {
 struct DumpFile {
     std::vector<ScanRecord> records;        // ascending by domain, bus, device, function
     std::vector<std::uint16_t> configBytes; // per record: bytes of configuration space given
+    std::vector<ExtendedBytes> extended;    // past 0xFF, for the functions whose dump gave it
     std::uint32_t error = 0;                // Win32 code when the file gave no bus
     std::string reason;                     // "<path>, line <n>: <what>" or "<path>: <what>"
 };

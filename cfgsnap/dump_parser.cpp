@@ -12,7 +12,7 @@ namespace cfgsnap {
 namespace {
 
 // Configuration space as far as `lspci -xxxx` shows it; the record keeps the first 256 bytes.
-constexpr std::size_t kExtendedSpaceSize = 4096;
+constexpr std::size_t kExtendedSpaceSize = kExtendedConfigSpaceSize;
 constexpr std::size_t kBytesPerLine = 16;
 // Longer numbers are no address or offset that lspci writes; they also could not be held.
 constexpr std::size_t kMaxDigits = 8;
@@ -102,6 +102,8 @@ bool DumpParser::refuse(std::uint32_t error, std::uint64_t line, std::string wha
     m_partial.shrink_to_fit();
     m_functions.clear();
     m_functions.shrink_to_fit();
+    m_extended.clear();
+    m_extended.shrink_to_fit();
     return false;
 }
 
@@ -269,8 +271,16 @@ bool DumpParser::bytesLine(std::string_view line)
     if (!IsBlank(line.substr(at)))
         return refuse(win32::ERROR_INVALID_DATA, m_line, "expected 16 bytes of two hex digits after the offset");
 
-    if (offset < kConfigSpaceSize)
-        std::memcpy(m_functions.back().record.configSpace + offset, values, kBytesPerLine);
+    Function& function = m_functions.back();
+    if (offset < kConfigSpaceSize) {
+        std::memcpy(function.record.configSpace + offset, values, kBytesPerLine);
+    } else {
+        if (function.extended == kNoExtended) {
+            function.extended = static_cast<std::uint32_t>(m_extended.size());
+            m_extended.emplace_back();
+        }
+        std::memcpy(m_extended[function.extended].data() + (offset - kConfigSpaceSize), values, kBytesPerLine);
+    }
     m_bytes += kBytesPerLine;
     return true;
 }
@@ -326,7 +336,8 @@ bool DumpParser::finish()
     return true;
 }
 
-std::vector<ScanRecord> DumpParser::takeRecords(std::vector<std::uint16_t>* configBytes)
+std::vector<ScanRecord> DumpParser::takeRecords(std::vector<std::uint16_t>* configBytes,
+                                                std::vector<ExtendedBytes>* extended)
 {
     std::vector<ScanRecord> records;
     if (!m_finished)
@@ -334,13 +345,19 @@ std::vector<ScanRecord> DumpParser::takeRecords(std::vector<std::uint16_t>* conf
     records.reserve(m_functions.size());
     if (configBytes != nullptr)
         configBytes->reserve(m_functions.size());
+    if (extended != nullptr)
+        extended->reserve(m_extended.size());
     for (const Function& function : m_functions) {
+        if (extended != nullptr && function.extended != kNoExtended)
+            extended->push_back(ExtendedBytes{records.size(), m_extended[function.extended]});
         records.push_back(function.record);
         if (configBytes != nullptr)
             configBytes->push_back(function.configBytes);
     }
     m_functions.clear();
     m_functions.shrink_to_fit();
+    m_extended.clear();
+    m_extended.shrink_to_fit();
     return records;
 }
 

@@ -10,6 +10,7 @@
 
 #include "cfgsnap/cfgsnap_ioctl.h"
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -22,6 +23,13 @@ struct DumpRefusal {
     std::uint32_t error = 0; // Win32 code
     std::uint64_t line = 0;  // 1-based; 0 when the refusal concerns the whole file
     std::string what;
+};
+
+// Configuration space past the record's 256 bytes, kept only for a function whose dump gave it
+// (`lspci -xxxx`), so that a listing without it costs no more memory per function than before.
+struct ExtendedBytes {
+    std::size_t record; // index of the function's record
+    std::array<std::uint8_t, kExtendedConfigSpaceSize - kConfigSpaceSize> bytes;
 };
 
 class DumpParser {
@@ -43,15 +51,20 @@ public:
     // accepted the dump. Bytes that the dump does not give stay zero.
     // `configBytes`, when given, gets how many bytes of each record's configuration space the
     // dump gave (64, 128 or 256), in the same order.
-    [[nodiscard]] std::vector<ScanRecord> takeRecords(std::vector<std::uint16_t>* configBytes = nullptr);
+    // `extended`, when given, gets the bytes past 0xFF of each function whose dump gave 4096,
+    // in the same order.
+    [[nodiscard]] std::vector<ScanRecord> takeRecords(std::vector<std::uint16_t>* configBytes = nullptr,
+                                                      std::vector<ExtendedBytes>* extended = nullptr);
 
 private:
     struct Function {
         std::uint64_t key;       // domain, bus, device, function, in that order of weight
         std::uint64_t firstLine; // its address line
         ScanRecord record;
-        std::uint16_t configBytes = 0; // of record.configSpace, what the dump gave
+        std::uint16_t configBytes = 0;        // of record.configSpace, what the dump gave
+        std::uint32_t extended = kNoExtended; // index into m_extended
     };
+    static constexpr std::uint32_t kNoExtended = ~std::uint32_t{0};
 
     bool takeLine(std::string_view line);
     bool addressLine(std::string_view line);
@@ -63,6 +76,7 @@ private:
     std::string m_partial; // the start of a line split across two feeds
     std::uint64_t m_line = 0;
     std::vector<Function> m_functions;
+    std::vector<std::array<std::uint8_t, kExtendedConfigSpaceSize - kConfigSpaceSize>> m_extended;
     bool m_inFunction = false; // after an address line, before the blank line that ends it
     std::size_t m_bytes = 0;   // configuration bytes read of the current function
     bool m_finished = false;

@@ -70,6 +70,48 @@ TEST(DumpParser, PiecesOfAnySizeGiveTheSameResult)
 
 // A line longer than the bound is refused as soon as the bound is passed, whatever follows, so a
 // file without line breaks costs no more memory than one line.
+// The bytes past 0xFF are kept only for functions whose dump gave them, each with its record.
+TEST(DumpParser, KeepsTheExtendedSpaceOfJustTheFunctionsThatHaveIt)
+{
+    std::string text;
+    const auto function = [&](const char* address, std::size_t size, unsigned seed) {
+        text += std::string(address) + " Device\n";
+        for (std::size_t line = 0; line < size; line += 16) {
+            char offset[8];
+            std::snprintf(offset, sizeof offset, "%02zx:", line);
+            text += offset;
+            for (std::size_t i = line; i < line + 16; ++i) {
+                char byte[4];
+                std::snprintf(byte, sizeof byte, " %02x", static_cast<unsigned>((i + seed) & 0xff));
+                text += byte;
+            }
+            text += '\n';
+        }
+        text += '\n';
+    };
+    // Out of order in the file: the index follows the record once sorted.
+    function("00:1f.0", 4096, 9);
+    function("00:00.0", 256, 1);
+    function("00:02.0", 4096, 5);
+    function("00:01.0", 64, 3);
+
+    cfgsnap::DumpParser parser;
+    ASSERT_TRUE(parser.feed(text));
+    ASSERT_TRUE(parser.finish());
+    std::vector<std::uint16_t> counts;
+    std::vector<cfgsnap::ExtendedBytes> extended;
+    const std::vector<cfgsnap::ScanRecord> records = parser.takeRecords(&counts, &extended);
+    ASSERT_EQ(records.size(), 4u);
+    EXPECT_EQ(counts, (std::vector<std::uint16_t>{256, 64, 256, 256}));
+    ASSERT_EQ(extended.size(), 2u);
+    EXPECT_EQ(extended[0].record, 2u);
+    EXPECT_EQ(extended[1].record, 3u);
+    for (std::size_t i = 0; i < extended[0].bytes.size(); ++i) {
+        ASSERT_EQ(extended[0].bytes[i], (0x100 + i + 5) & 0xff) << i;
+        ASSERT_EQ(extended[1].bytes[i], (0x100 + i + 9) & 0xff) << i;
+    }
+}
+
 TEST(DumpParser, ALineIsRefusedOnceItPassesTheBound)
 {
     cfgsnap::DumpParser parser;
