@@ -1,0 +1,36 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#pragma once
+
+// What the text and JSON renderers show of one function: its address, the caller's name for
+// it, the bytes of configuration space that were read and their decoded tree.
+
+#include "decode/decoded.h"
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace decode {
+
+struct FunctionAddress {
+    std::uint32_t domain = 0;
+    std::uint32_t bus = 0;
+    std::uint32_t device = 0;
+    std::uint32_t function = 0;
+};
+
+struct RenderedFunction {
+    FunctionAddress address;
+    // "Ethernet controller: Orvane ..." as the caller names the function; may be empty.
+    std::string title;
+    std::span<const std::uint8_t> bytes;
+    const DecodedFunction* decoded = nullptr;
+};
+
+// "00:1f.3", or "0001:00:1f.3" outside domain 0, as lspci writes a function's address.
+[[nodiscard]] std::string SlotText(const FunctionAddress& address);
+
+// A field as lspci writes it: "BusMaster+", "Speed 2.5GT/s", "Count=1/1".
+[[nodiscard]] std::string FieldText(const Field& field);
+
+} // namespace decode

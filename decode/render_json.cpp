@@ -1,0 +1,252 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#include "decode/render_json.h"
+
+#include "decode/format_text.h"
+
+#include <string_view>
+#include <unordered_map>
+
+namespace decode {
+namespace {
+
+constexpr char kHexDigits[] = "0123456789abcdef";
+
+// The length of the UTF-8 sequence at the start of `text`, or 0 when it is none.
+std::size_t Utf8Length(std::string_view text)
+{
+    const auto lead = static_cast<unsigned char>(text[0]);
+    std::size_t length = 0;
+    std::uint32_t least = 0;
+    if (lead < 0x80)
+        return 1;
+    if ((lead & 0xE0) == 0xC0) {
+        length = 2;
+        least = 0x80;
+    } else if ((lead & 0xF0) == 0xE0) {
+        length = 3;
+        least = 0x800;
+    } else if ((lead & 0xF8) == 0xF0) {
+        length = 4;
+        least = 0x10000;
+    } else {
+        return 0;
+    }
+    if (text.size() < length)
+        return 0;
+    std::uint32_t code = lead & (0x7F >> length);
+    for (std::size_t i = 1; i < length; ++i) {
+        const auto next = static_cast<unsigned char>(text[i]);
+        if ((next & 0xC0) != 0x80)
+            return 0;
+        code = code << 6 | (next & 0x3F);
+    }
+    if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+        return 0;
+    return length;
+}
+
+// Keys of one object are unique: a second register or field of the same name gets " (2)".
+class KeySet {
+public:
+    std::string next(const std::string& name)
+    {
+        const unsigned seen = ++m_seen[name];
+        return seen == 1 ? name : name + " (" + std::to_string(seen) + ")";
+    }
+
+private:
+    std::unordered_map<std::string, unsigned> m_seen;
+};
+
+void AppendKey(std::string& out, std::string_view key)
+{
+    AppendJsonString(out, key);
+    out += ':';
+}
+
+void AppendHex(std::string& out, std::span<const std::uint8_t> bytes)
+{
+    out += '"';
+    for (const std::uint8_t byte : bytes) {
+        out += kHexDigits[byte >> 4];
+        out += kHexDigits[byte & 0xF];
+    }
+    out += '"';
+}
+
+// A register's fields: a flag as true or false, any other field as lspci's words for it.
+void AppendFieldObject(std::string& out, const std::vector<Field>& fields)
+{
+    out += '{';
+    KeySet keys;
+    bool first = true;
+    for (const Field& field : fields) {
+        if (!first)
+            out += ',';
+        first = false;
+        AppendKey(out, keys.next(field.name.empty() ? std::string("value") : field.name));
+        if (field.flag)
+            out += field.raw != 0 ? "true" : "false";
+        else
+            AppendJsonString(out, field.meaning);
+    }
+    out += '}';
+}
+
+void AppendRegisters(std::string& out, const std::vector<Register>& registers)
+{
+    out += '{';
+    KeySet keys;
+    bool first = true;
+    for (const Register& reg : registers) {
+        if (reg.name.empty())
+            continue;
+        if (!first)
+            out += ',';
+        first = false;
+        AppendKey(out, keys.next(reg.name));
+        AppendFieldObject(out, reg.fields);
+    }
+    out += '}';
+}
+
+void AppendNode(std::string& out, const Node& node)
+{
+    out += '{';
+    AppendKey(out, "name");
+    AppendJsonString(out, node.name);
+    if (node.kind != NodeKind::Header) {
+        out +=
+            FormatText(",\"id\":%u,\"offset\":%u", static_cast<unsigned>(node.id), static_cast<unsigned>(node.offset));
+        if (node.kind == NodeKind::ExtendedCapability)
+            out += FormatText(",\"version\":%u", static_cast<unsigned>(node.version));
+    }
+    // What lspci prints on the capability's own line.
+    for (const Register& reg : node.registers) {
+        if (reg.name.empty()) {
+            out += ',';
+            AppendKey(out, "fields");
+            AppendFieldObject(out, reg.fields);
+            break;
+        }
+    }
+    out += ',';
+    AppendKey(out, "registers");
+    AppendRegisters(out, node.registers);
+    if (!node.known) {
+        out += ",\"known\":false,";
+        AppendKey(out, "bytes");
+        AppendHex(out, node.bytes);
+    }
+    if (node.cutOff)
+        out += ",\"cutOff\":true";
+    out += '}';
+}
+
+void AppendNodes(std::string& out, const std::vector<Node>& nodes)
+{
+    out += '[';
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        if (i > 0)
+            out += ',';
+        AppendNode(out, nodes[i]);
+    }
+    out += ']';
+}
+
+const char* ListEndName(ListEnd end)
+{
+    switch (end) {
+    case ListEnd::NoList:
+        return "none";
+    case ListEnd::EndOfList:
+        return "end";
+    case ListEnd::Loop:
+        return "loop";
+    case ListEnd::IntoHeader:
+        return "into-header";
+    case ListEnd::PastRead:
+        return "past-read";
+    case ListEnd::TooMany:
+        return "too-many";
+    }
+    return "none";
+}
+
+} // namespace
+
+void AppendJsonString(std::string& out, std::string_view text)
+{
+    out += '"';
+    while (!text.empty()) {
+        const char c = text[0];
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (byte < 0x20) {
+            out += "\\u00";
+            out += kHexDigits[byte >> 4];
+            out += kHexDigits[byte & 0xF];
+        } else if (byte >= 0x80) {
+            const std::size_t length = Utf8Length(text);
+            if (length == 0) {
+                out += "\\ufffd";
+                text.remove_prefix(1);
+            } else {
+                out.append(text.substr(0, length));
+                text.remove_prefix(length);
+            }
+            continue;
+        } else {
+            out += c;
+        }
+        text.remove_prefix(1);
+    }
+    out += '"';
+}
+
+void AppendJsonBegin(std::string& out)
+{
+    out += FormatText("{\"format\":\"%s\",\"version\":%d,\"functions\":[\n", kReportFormatName, kReportFormatVersion);
+}
+
+void AppendJsonFunction(std::string& out, const RenderedFunction& function, bool first)
+{
+    if (!first)
+        out += ",\n";
+    const FunctionAddress& address = function.address;
+    out += FormatText("{\"address\":{\"domain\":%u,\"bus\":%u,\"device\":%u,\"function\":%u},", address.domain,
+                      address.bus, address.device, address.function);
+    AppendKey(out, "slot");
+    AppendJsonString(out, SlotText(address));
+    if (!function.title.empty()) {
+        out += ',';
+        AppendKey(out, "title");
+        AppendJsonString(out, function.title);
+    }
+    out += FormatText(",\"bytesRead\":%zu,", function.bytes.size());
+    AppendKey(out, "bytes");
+    AppendHex(out, function.bytes);
+    if (function.decoded != nullptr) {
+        const DecodedFunction& decoded = *function.decoded;
+        out += ',';
+        AppendKey(out, "header");
+        AppendNode(out, decoded.header);
+        out += ',';
+        AppendKey(out, "capabilities");
+        AppendNodes(out, decoded.capabilities);
+        out += FormatText(",\"capabilityListEnd\":\"%s\",", ListEndName(decoded.capabilityEnd));
+        AppendKey(out, "extendedCapabilities");
+        AppendNodes(out, decoded.extended);
+        out += FormatText(",\"extendedListEnd\":\"%s\"", ListEndName(decoded.extendedEnd));
+    }
+    out += '}';
+}
+
+void AppendJsonEnd(std::string& out)
+{
+    out += "\n]}\n";
+}
+
+} // namespace decode
