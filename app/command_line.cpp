@@ -74,6 +74,7 @@ CommandLine refuse(CommandLine line, std::string error)
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments)
 {
     CommandLine line;
+    bool report = false;
     line.qtArguments.push_back(arguments.empty() ? std::string("slotweave") : arguments.front());
     bool optionsEnded = false;
     for (std::size_t i = 1; i < arguments.size(); ++i) {
@@ -97,6 +98,28 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments)
             line.action = CommandLineAction::Version;
             return line;
         }
+        if (argument == "--report") {
+            report = true;
+            continue;
+        }
+        if (argument == "--json") {
+            line.json = true;
+            continue;
+        }
+        if (argument == "-o" || argument == "--output" || argument.starts_with("--output=")) {
+            if (line.output)
+                return refuse(std::move(line), "only one output file can be written: '" + argument + "'");
+            if (argument.starts_with("--output=")) {
+                line.output = argument.substr(std::string_view("--output=").size());
+            } else {
+                if (i + 1 >= arguments.size())
+                    return refuse(std::move(line), "option '" + argument + "' needs a value");
+                line.output = arguments[++i];
+            }
+            if (line.output->empty())
+                return refuse(std::move(line), "option '" + argument + "' needs a file name");
+            continue;
+        }
         const std::string_view name = std::string_view(argument).substr(argument.starts_with("--") ? 2 : 1);
         bool needsNext = false;
         if (findQtOption(name, needsNext) == nullptr)
@@ -108,6 +131,13 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments)
             line.qtArguments.push_back(arguments[++i]);
         }
     }
+    if (report) {
+        line.action = CommandLineAction::Report;
+    } else if (line.json) {
+        return refuse(std::move(line), "option '--json' only goes with '--report'");
+    } else if (line.output) {
+        return refuse(std::move(line), "option '-o' only goes with '--report'");
+    }
     return line;
 }
 
@@ -115,11 +145,19 @@ std::string UsageText(const std::string& program)
 {
     return "Usage: " + program +
            " [OPTION]... [DUMP-FILE]\n"
+           "  or:  " +
+           program +
+           " --report [--json] [-o FILE] [DUMP-FILE]\n"
            "Show what is on this machine's PCI bus, or on the saved bus in DUMP-FILE\n"
            "(as written by lspci -x, -xxx or -xxxx).\n"
            "\n"
-           "  -h, --help     print this help and exit\n"
-           "      --version  print the version and exit\n"
+           "  -h, --help         print this help and exit\n"
+           "      --version      print the version and exit\n"
+           "      --report       print every function decoded, in the layout of lspci -vvv,\n"
+           "                     without a window; exit 0 on success, 1 when the run failed\n"
+           "      --json         with --report: print JSON (see the report format in the\n"
+           "                     documentation) instead of text\n"
+           "  -o, --output=FILE  with --report: write to FILE instead of standard output\n"
            "\n"
            "Qt's own options (-platform, -style, -display, -reverse, ...) are passed to Qt.\n"
            "The driver file is remembered per user; see slotweave(1).\n";

@@ -16,6 +16,7 @@ enum class CommandLineAction {
     Help,    // print the usage on standard output, exit 0
     Version, // print the version on standard output, exit 0
     Refuse,  // print the error and the usage on standard error, exit 2
+    Report,  // print the whole bus decoded, without a window
 };
 
 struct CommandLine {
@@ -26,6 +27,10 @@ struct CommandLine {
     std::optional<std::string> savedBus;
     // Why the command line was refused (action Refuse).
     std::string error;
+    // --report: JSON instead of text (--json), and the file to write instead of standard
+    // output (-o FILE).
+    bool json = false;
+    std::optional<std::string> output;
 };
 
 // Reads `arguments` (the program's name first, as main() receives them).

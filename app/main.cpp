@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "app/command_line.h"
+#include "app/report_run.h"
 #include "app/start_folder.h"
 #include "ui/application.h"
 
@@ -11,6 +12,9 @@
 #include <string>
 #include <system_error>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -45,6 +49,30 @@ void enterStartInFolder()
         fs::current_path(*folder, error);
 }
 
+// The report goes to what standard output was when the program started; the service
+// installation's diagnostic line, which the startup dialog writes to standard output, goes to
+// standard error instead, so that it never lands inside the report.
+int runReport(const app::CommandLine& line)
+{
+    std::fflush(stdout);
+    const int reportFd = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+    std::FILE* report = reportFd >= 0 ? ::fdopen(reportFd, "w") : nullptr;
+    if (report == nullptr || ::dup2(STDERR_FILENO, STDOUT_FILENO) < 0) {
+        std::perror("slotweave: standard output");
+        return app::kReportFailed;
+    }
+    app::ReportRequest request;
+    request.json = line.json;
+    request.output = line.output;
+    request.standardOutput = report;
+    const int status = app::RunReport(request, stderr);
+    if (std::fclose(report) != 0 && status == app::kReportSucceeded) {
+        std::perror("slotweave: standard output");
+        return app::kReportFailed;
+    }
+    return status;
+}
+
 } // namespace
 
 // The command line as Linux programs read it; with no arguments the program runs as it
@@ -65,12 +93,25 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s: %s\n%s", program.c_str(), line.error.c_str(), app::UsageText(program).c_str());
         return app::kUsageExitStatus;
     case app::CommandLineAction::Run:
+    case app::CommandLineAction::Report:
         break;
     }
     // A file argument is served as the environment's saved bus is.
     if (line.savedBus)
         setenv("CFGSNAP_DUMP", line.savedBus->c_str(), 1);
+    if (line.action == app::CommandLineAction::Report && line.output) {
+        // The output file keeps its meaning when the start-in folder is entered.
+        std::error_code error;
+        const fs::path current = fs::current_path(error);
+        app::CommandLine anchored = line;
+        if (!error)
+            anchored.output = app::Anchored(*line.output, current).string();
+        enterStartInFolder();
+        return runReport(anchored);
+    }
     enterStartInFolder();
+    if (line.action == app::CommandLineAction::Report)
+        return runReport(line);
     // Wayland desktops match windows to the desktop entry by this name (X11 ones by the
     // window class, the program's name, which the entry's StartupWMClass gives).
     QGuiApplication::setDesktopFileName(QStringLiteral("org.orvane.Slotweave"));

@@ -88,6 +88,22 @@ INSTANTIATE_TEST_SUITE_P(
                  CommandLineAction::Run,
                  {"slotweave", "-qwindowtitle", "-x-"},
                  std::nullopt},
+        LineCase{"Report", {"slotweave", "--report"}, CommandLineAction::Report, {}, std::nullopt},
+        LineCase{"ReportOfAFileAsJson",
+                 {"slotweave", "dump.txt", "--json", "--report", "-o", "out.json"},
+                 CommandLineAction::Report,
+                 {},
+                 std::nullopt},
+        LineCase{"JsonWithoutReport", {"slotweave", "--json"}, CommandLineAction::Refuse, {}, std::nullopt},
+        LineCase{"OutputWithoutReport", {"slotweave", "-o", "x"}, CommandLineAction::Refuse, {}, std::nullopt},
+        LineCase{"OutputWithoutItsFile", {"slotweave", "--report", "-o"}, CommandLineAction::Refuse, {}, std::nullopt},
+        LineCase{"OutputEmpty", {"slotweave", "--report", "--output="}, CommandLineAction::Refuse, {}, std::nullopt},
+        LineCase{"TwoOutputs",
+                 {"slotweave", "--report", "-o", "a", "--output=b"},
+                 CommandLineAction::Refuse,
+                 {},
+                 std::nullopt},
+        LineCase{"ReportOfTwoFiles", {"slotweave", "--report", "a", "b"}, CommandLineAction::Refuse, {}, std::nullopt},
         LineCase{"DashAloneIsAFile", {"slotweave", "-"}, CommandLineAction::Run, {"slotweave"}, "-"},
         LineCase{
             "FileAfterDoubleDash", {"slotweave", "--", "--help"}, CommandLineAction::Run, {"slotweave"}, "--help"}),
@@ -100,6 +116,29 @@ TEST(CommandLineText, UsageNamesTheProgramAndEveryOption)
     for (const char* word : {"--help", "--version", "-platform", "slotweave(1)"})
         EXPECT_NE(usage.find(word), std::string::npos) << word;
     EXPECT_EQ(app::VersionText(), "slotweave " SLOTWEAVE_VERSION "\n");
+}
+
+TEST(CommandLine, ReportTakesItsFormatOutputAndSavedBus)
+{
+    const app::CommandLine line =
+        app::ParseCommandLine({"slotweave", "--report", "--json", "--output=report.json", "saved.txt"});
+    ASSERT_EQ(line.action, CommandLineAction::Report) << line.error;
+    EXPECT_TRUE(line.json);
+    EXPECT_EQ(line.output, "report.json");
+    EXPECT_EQ(line.savedBus, "saved.txt");
+
+    const app::CommandLine text = app::ParseCommandLine({"slotweave", "--report", "-o", "-x-"});
+    ASSERT_EQ(text.action, CommandLineAction::Report) << text.error;
+    EXPECT_FALSE(text.json);
+    EXPECT_EQ(text.output, "-x-");
+    EXPECT_FALSE(text.savedBus);
+}
+
+TEST(CommandLineText, UsageTellsOfTheReport)
+{
+    const std::string usage = app::UsageText("slotweave");
+    for (const char* word : {"--report [--json] [-o FILE] [DUMP-FILE]", "--json", "--output=FILE", "exit 0"})
+        EXPECT_NE(usage.find(word), std::string::npos) << word;
 }
 
 TEST(CommandLineText, RefusalSaysWhat)

@@ -1,0 +1,266 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#include "app/report_run.h"
+
+#include "app/report_output.h"
+#include "cfgsnap/cfgsnap_ioctl.h"
+#include "decode/decode_function.h"
+#include "decode/format_text.h"
+#include "decode/render_json.h"
+#include "decode/render_text.h"
+#include "pciids/pci_tables.h"
+#include "platform/file_api.h"
+#include "platform/last_error.h"
+#include "platform/registry.h"
+#include "platform/service_manager.h"
+#include "platform/win32_errors.h"
+#include "registry/registry_string.h"
+#include "startup/driver_path_check.h"
+#include "startup/pci_startup.h"
+#include "startup/startup_ids.h"
+#include "ui/resources.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <span>
+#include <string>
+
+using namespace win32;
+
+namespace app {
+namespace {
+
+// Written out whenever this much has gathered: a few functions' worth.
+constexpr std::size_t kFlushSize = 64 * 1024;
+
+// "Orvane Widget 3000 (rev 01)": the names of the built-in tables, numbers where they have none.
+std::string FunctionTitle(const std::uint8_t* config)
+{
+    const auto vendor = static_cast<std::uint16_t>(config[0] | config[1] << 8);
+    const auto device = static_cast<std::uint16_t>(config[2] | config[3] << 8);
+    std::string shortName;
+    std::string vendorName;
+    std::string chipName;
+    std::string description;
+    std::string title = pciids::LookupVendor(vendor, shortName, vendorName) && !vendorName.empty()
+                            ? vendorName
+                            : decode::FormatText("Vendor %04x", vendor);
+    title += ' ';
+    if (pciids::LookupDevice(vendor, device, chipName, description) && !(chipName.empty() && description.empty()))
+        title += description.empty() ? chipName : chipName.empty() ? description : chipName + " " + description;
+    else
+        title += decode::FormatText("Device %04x", device);
+    title += decode::FormatText(" (rev %02x)", config[8]);
+    return title;
+}
+
+// The driver's words for a failed first request, as the startup dialog asks for them.
+std::string ScanFailureText(HANDLE device)
+{
+    const DWORD error = GetLastError();
+    char text[1024];
+    DWORD returned = 0;
+    std::string detail;
+    if (DeviceIoControl(device, cfgsnap::IOCTL_SCAN_FAILURE_TEXT, nullptr, 0, text, sizeof text, &returned, nullptr))
+        detail.assign(text, std::min<DWORD>(returned, sizeof text));
+    SetLastError(error);
+    return detail;
+}
+
+class ReportWriter {
+public:
+    ReportWriter(const ReportRequest& request) : m_json(request.json), m_output(request.output, request.standardOutput)
+    {
+        if (m_json)
+            decode::AppendJsonBegin(m_pending);
+    }
+
+    [[nodiscard]] const ReportOutput& output() const { return m_output; }
+
+    // One function: its record as the scan gave it, and the driver's answer for its whole space.
+    void add(const cfgsnap::ScanRecord& record, DWORD recordBytes, HANDLE device)
+    {
+        const cfgsnap::ConfigSpaceRequest request{record.slotNumber, record.busNumber};
+        DWORD returned = 0;
+        std::size_t count = 0;
+        const std::uint8_t* bytes = m_space;
+        if (DeviceIoControl(device, cfgsnap::IOCTL_READ_CONFIG_SPACE,
+                            const_cast<cfgsnap::ConfigSpaceRequest*>(&request), sizeof request, m_space, sizeof m_space,
+                            &returned, nullptr)) {
+            count = std::min<std::size_t>(returned, sizeof m_space);
+        } else {
+            // A driver without the request: the record's bytes, as far as the scan read them.
+            bytes = record.configSpace;
+            const std::size_t header = offsetof(cfgsnap::ScanRecord, configSpace);
+            count = recordBytes > header ? std::min<std::size_t>(recordBytes - header, cfgsnap::kConfigSpaceSize) : 0;
+        }
+        const std::span<const std::uint8_t> read(bytes, count);
+        const decode::DecodedFunction decoded = decode::DecodeFunction(read.data(), read.size());
+        decode::RenderedFunction function;
+        function.address = {record.busNumber / 256, record.busNumber % 256, cfgsnap::DeviceNumber(record.slotNumber),
+                            cfgsnap::FunctionNumber(record.slotNumber)};
+        function.title = FunctionTitle(record.configSpace);
+        function.bytes = read;
+        function.decoded = &decoded;
+        if (m_json)
+            decode::AppendJsonFunction(m_pending, function, m_count == 0);
+        else
+            decode::AppendFunctionText(m_pending, function);
+        ++m_count;
+        if (m_pending.size() >= kFlushSize)
+            flush();
+    }
+
+    // Writes the rest and puts the output in place.
+    [[nodiscard]] bool finish()
+    {
+        if (m_json)
+            decode::AppendJsonEnd(m_pending);
+        flush();
+        return m_output.commit();
+    }
+
+private:
+    void flush()
+    {
+        (void)m_output.write(m_pending);
+        m_pending.clear();
+    }
+
+    bool m_json;
+    ReportOutput m_output;
+    std::string m_pending;
+    std::size_t m_count = 0;
+    std::uint8_t m_space[cfgsnap::kExtendedConfigSpaceSize];
+};
+
+// The scan as the startup dialog performs it, each record handed to the writer at once.
+BOOL ScanBus(HANDLE device, ReportWriter& writer, std::string& failureDetail)
+{
+    cfgsnap::ScanRecord buffer{};
+    auto* raw = reinterpret_cast<unsigned char*>(&buffer);
+    const auto clear = [&] {
+        std::memset(raw + cfgsnap::kRecordDeviceSpecificBegin, 0,
+                    cfgsnap::kRecordDeviceSpecificEnd - cfgsnap::kRecordDeviceSpecificBegin);
+    };
+    DWORD returned = 0;
+    clear();
+    if (!DeviceIoControl(device, cfgsnap::IOCTL_SCAN_FIRST, nullptr, 0, &buffer, sizeof buffer, &returned, nullptr)) {
+        failureDetail = ScanFailureText(device);
+        return FALSE;
+    }
+    // No real machine has more functions than one whole PCI domain.
+    constexpr unsigned kMaxFunctions = 256 * 32 * 8;
+    unsigned functions = 0;
+    do {
+        writer.add(buffer, returned, device);
+        clear();
+    } while (++functions < kMaxFunctions &&
+             DeviceIoControl(device, cfgsnap::IOCTL_SCAN_NEXT, nullptr, 0, &buffer, sizeof buffer, &returned, nullptr));
+    return TRUE;
+}
+
+class Run {
+public:
+    explicit Run(std::FILE* errors) : m_errors(errors) {}
+
+    // The step's message, the system's text for the last error and the detail, as the startup
+    // dialog's error box shows them, on standard error.
+    void report(ui::UINT messageId, const std::string& detail = {})
+    {
+        const DWORD code = GetLastError();
+        std::string text = CPCIStartup::ComposeReport(code, messageId, detail);
+        for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at))
+            text.replace(at, 2, "\n");
+        std::fprintf(m_errors, "slotweave: %s\n", text.c_str());
+        m_failed = true;
+    }
+    void fail(const std::string& text)
+    {
+        std::fprintf(m_errors, "slotweave: %s\n", text.c_str());
+        m_failed = true;
+    }
+    [[nodiscard]] bool failed() const { return m_failed; }
+
+private:
+    std::FILE* m_errors;
+    bool m_failed = false;
+};
+
+// Install, start, open, scan, close, stop and remove, each undone as far as it was done.
+void RunLifeCycle(Run& run, ReportWriter& writer)
+{
+    SC_HANDLE manager = OpenSCManagerA(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
+    if (manager == nullptr) {
+        run.report(startup::kStringOpenManagerFailed);
+        return;
+    }
+    registry::CRegistryString driverPath(startup::kStringDriverValueName, HKEY_CURRENT_USER);
+    driverPath.Load(startup::kDefaultDriverPath);
+    // No one can be asked for another file here: a refused path ends the run.
+    if (const auto refusal = startup::DriverFileRefusal(driverPath.m_value)) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        run.report(startup::kStringInstallFailed,
+                   ui::LoadString(*refusal).value_or(std::string()) + ": " + driverPath.m_value);
+        CloseServiceHandle(manager);
+        return;
+    }
+    if (!CPCIStartup::InstallDriver(manager, startup::kServiceName, driverPath.m_value.c_str())) {
+        run.report(startup::kStringInstallFailed, driverPath.m_value);
+        CloseServiceHandle(manager);
+        return;
+    }
+    bool started = CPCIStartup::StartDriver(manager, startup::kServiceName);
+    if (!started) {
+        run.report(startup::kStringStartFailed);
+    } else {
+        CloseServiceHandle(manager);
+        manager = nullptr;
+        const HANDLE device =
+            CreateFileA(cfgsnap::kDevicePath, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (device == INVALID_HANDLE_VALUE) {
+            run.report(startup::kStringOpenDeviceFailed);
+        } else {
+            std::string failure;
+            if (!ScanBus(device, writer, failure))
+                run.report(startup::kStringNoDevices, failure);
+            CloseHandle(device);
+        }
+        manager = OpenSCManagerA(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
+        if (manager == nullptr) {
+            run.report(startup::kStringOpenManagerFailed);
+            return;
+        }
+        if (!CPCIStartup::StopDriver(manager, startup::kServiceName)) {
+            run.report(startup::kStringStopFailed);
+            CloseServiceHandle(manager);
+            return;
+        }
+    }
+    if (!CPCIStartup::RemoveDriver(manager, startup::kServiceName))
+        run.report(startup::kStringRemoveFailed);
+    CloseServiceHandle(manager);
+}
+
+} // namespace
+
+int RunReport(const ReportRequest& request, std::FILE* errors)
+{
+    Run run(errors);
+    ReportWriter writer(request);
+    if (!writer.output().ok()) {
+        run.fail(writer.output().error());
+        return kReportFailed;
+    }
+    RunLifeCycle(run, writer);
+    // A failed run writes no file; on standard output what was read stays where it went.
+    if (run.failed())
+        return kReportFailed;
+    if (!writer.finish()) {
+        run.fail(writer.output().error());
+        return kReportFailed;
+    }
+    return kReportSucceeded;
+}
+
+} // namespace app

@@ -1,0 +1,28 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#pragma once
+
+// `slotweave --report`: the driver's life cycle as the startup dialog runs it (install, start,
+// open, scan, close, stop, remove), without a window. Each function's whole configuration space
+// is asked of the driver as the scan reaches it, decoded and written at once, so that a large
+// bus is never held in memory. A step that fails is reported on standard error in the words the
+// startup dialog uses, and the run goes on to the clean-up that matches what was set up.
+
+#include <cstdio>
+#include <optional>
+#include <string>
+
+namespace app {
+
+struct ReportRequest {
+    bool json = false;
+    std::optional<std::string> output; // `standardOutput` when empty
+    std::FILE* standardOutput = stdout;
+};
+
+inline constexpr int kReportSucceeded = 0;
+inline constexpr int kReportFailed = 1;
+
+// The exit status: kReportSucceeded, or kReportFailed after the reason went to `errors`.
+[[nodiscard]] int RunReport(const ReportRequest& request, std::FILE* errors);
+
+} // namespace app

@@ -1,0 +1,198 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// `slotweave --report` started as a user starts it: the whole saved bus through the real driver,
+// as text and as JSON read back by a parser that is not ours and checked against the dump's own
+// bytes, into a file that only a whole report replaces, and the exit statuses 0, 1 and 2.
+
+#include "decode/capability_walk.h"
+#include "tests/support/child_process.h"
+#include "tests/support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace {
+
+using testsupport::ChildOptions;
+using testsupport::RunChild;
+
+std::string Fixture(const std::string& name)
+{
+    return std::string(SLOTWEAVE_SOURCE_DIR) + "/tests/data/" + name;
+}
+
+struct DumpedFunction {
+    std::string slot; // as lspci wrote it
+    std::vector<std::uint8_t> bytes;
+};
+
+// Each function of a dump with every byte it lists, in order.
+std::vector<DumpedFunction> ReadDumpBytes(const std::string& path)
+{
+    std::ifstream in(path);
+    const std::regex address(R"(^((?:[0-9a-f]{4}:)?[0-9a-f]{2}:[0-9a-f]{2}\.[0-7]) )");
+    const std::regex bytes(R"(^[0-9a-f]{2,3}:((?: [0-9a-f]{2})+)$)");
+    std::vector<DumpedFunction> functions;
+    std::string line;
+    std::smatch match;
+    while (std::getline(in, line)) {
+        if (std::regex_search(line, match, address)) {
+            functions.push_back({match[1], {}});
+        } else if (!functions.empty() && std::regex_match(line, match, bytes)) {
+            const std::string values = match[1];
+            for (std::size_t i = 1; i + 2 <= values.size(); i += 3)
+                functions.back().bytes.push_back(
+                    static_cast<std::uint8_t>(std::stoul(values.substr(i, 2), nullptr, 16)));
+        }
+    }
+    return functions;
+}
+
+std::string ReadFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+class Report : public ::testing::Test {
+protected:
+    ChildOptions options(std::vector<std::string> arguments) const
+    {
+        ChildOptions child;
+        child.arguments = {(testsupport::BinDir() / "slotweave").string(), "--report"};
+        child.arguments.insert(child.arguments.end(), arguments.begin(), arguments.end());
+        child.environment = testsupport::FreshUserEnvironment(m_home.path());
+        child.folder = m_home.path();
+        return child;
+    }
+
+    testsupport::TempDir m_home;
+};
+
+TEST_F(Report, TextHasOneBlockPerFunctionInTheDumpsOrder)
+{
+    const std::string dump = Fixture("machine_kvm_xxxx.txt");
+    const auto run = RunChild(options({dump}));
+    ASSERT_EQ(run.exitStatus, 0) << run.standardError;
+    EXPECT_EQ(run.standardError.find("slotweave:"), std::string::npos) << run.standardError;
+    const std::vector<DumpedFunction> functions = ReadDumpBytes(dump);
+    ASSERT_FALSE(functions.empty());
+    std::size_t at = 0;
+    for (const DumpedFunction& function : functions) {
+        // Each block starts on a line of its own after the blank line that ends the one before.
+        const std::string start = (at == 0 ? "" : "\n\n") + function.slot + " ";
+        const std::size_t found = run.standardOutput.find(start, at);
+        ASSERT_NE(found, std::string::npos) << function.slot << "\n" << run.standardOutput;
+        at = found + 1;
+    }
+    EXPECT_EQ(run.standardOutput.substr(run.standardOutput.size() - 2), "\n\n");
+}
+
+TEST_F(Report, JsonReadsBackWithEveryByteAndTheCapabilitiesOfTheBytes)
+{
+    for (const char* name : {"machine_kvm_xxxx.txt", "machine_kvm_xxx.txt", "cfgsnap_extended.txt"}) {
+        SCOPED_TRACE(name);
+        const std::string dump = Fixture(name);
+        const auto run = RunChild(options({"--json", dump}));
+        ASSERT_EQ(run.exitStatus, 0) << run.standardError;
+        QJsonParseError error{};
+        const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(run.standardOutput), &error);
+        ASSERT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString();
+        EXPECT_EQ(document["format"].toString(), "slotweave-report");
+        EXPECT_EQ(document["version"].toInt(), 1);
+        const QJsonArray functions = document["functions"].toArray();
+        const std::vector<DumpedFunction> dumped = ReadDumpBytes(dump);
+        ASSERT_EQ(functions.size(), static_cast<qsizetype>(dumped.size()));
+        for (qsizetype i = 0; i < functions.size(); ++i) {
+            const QJsonObject function = functions[i].toObject();
+            const DumpedFunction& expected = dumped[static_cast<std::size_t>(i)];
+            SCOPED_TRACE(expected.slot);
+            // lspci -D writes domain 0 too; lspci's default, which the report follows, leaves it out.
+            const std::string slot = expected.slot.rfind("0000:", 0) == 0 ? expected.slot.substr(5) : expected.slot;
+            EXPECT_EQ(function["slot"].toString().toStdString(), slot);
+            const QJsonObject address = function["address"].toObject();
+            EXPECT_EQ(address["bus"].toInt(),
+                      std::stoi(expected.slot.substr(expected.slot.size() - 7, 2), nullptr, 16));
+            EXPECT_EQ(address["function"].toInt(), expected.slot.back() - '0');
+            const QByteArray bytes = QByteArray::fromHex(function["bytes"].toString().toLatin1());
+            ASSERT_EQ(static_cast<std::size_t>(bytes.size()), expected.bytes.size());
+            EXPECT_EQ(function["bytesRead"].toInt(), bytes.size());
+            EXPECT_TRUE(std::equal(expected.bytes.begin(), expected.bytes.end(),
+                                   reinterpret_cast<const std::uint8_t*>(bytes.constData())));
+            // The capability list is that of the bytes.
+            std::array<std::uint8_t, decode::kConfigBytes> config{};
+            std::copy_n(expected.bytes.begin(), std::min(expected.bytes.size(), config.size()), config.begin());
+            const decode::CapabilityList list =
+                decode::WalkCapabilities(config, std::min(expected.bytes.size(), config.size()));
+            const QJsonArray caps = function["capabilities"].toArray();
+            ASSERT_EQ(static_cast<std::size_t>(caps.size()), list.entries.size());
+            for (std::size_t c = 0; c < list.entries.size(); ++c) {
+                EXPECT_EQ(caps[static_cast<qsizetype>(c)]["id"].toInt(), list.entries[c].id);
+                EXPECT_EQ(caps[static_cast<qsizetype>(c)]["offset"].toInt(), list.entries[c].offset);
+            }
+        }
+    }
+}
+
+TEST_F(Report, OutputFileIsReplacedOnlyByAWholeReport)
+{
+    const auto path = m_home.path() / "report.txt";
+    {
+        std::ofstream(path) << "earlier report\n";
+    }
+    const auto failed = RunChild(options({"-o", path.string(), Fixture("cfgsnap_malformed.txt")}));
+    EXPECT_EQ(failed.exitStatus, 1);
+    EXPECT_EQ(failed.standardOutput, "");
+    // The service installation's diagnostic line goes to standard error, away from the report.
+    EXPECT_NE(failed.standardError.find("slotweave: No PCI devices found"), std::string::npos) << failed.standardError;
+    // The driver's reason names the file and the line.
+    EXPECT_NE(failed.standardError.find("cfgsnap_malformed.txt, line "), std::string::npos) << failed.standardError;
+    EXPECT_EQ(ReadFile(path), "earlier report\n");
+
+    // A relative name is the current folder's, wherever the program goes to find its driver.
+    ChildOptions child = options({"-o", "report.txt", Fixture("machine_kvm_xxx.txt")});
+    const auto written = RunChild(child);
+    ASSERT_EQ(written.exitStatus, 0) << written.standardError;
+    EXPECT_EQ(written.standardOutput, "");
+    const std::string text = ReadFile(path);
+    EXPECT_EQ(text.rfind("00:00.0 ", 0), 0u) << text;
+    const auto same = RunChild(options({Fixture("machine_kvm_xxx.txt")}));
+    EXPECT_EQ(same.standardOutput, text);
+    // Nothing is left beside it.
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(m_home.path()))
+        files += entry.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(files, 1u);
+}
+
+TEST_F(Report, AnOutputThatCannotBeMadeFailsBeforeTheDriverRuns)
+{
+    const auto run =
+        RunChild(options({"-o", (m_home.path() / "no/such/folder.txt").string(), Fixture("machine_kvm_xxx.txt")}));
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_EQ(run.standardError.find("CreateService"), std::string::npos) << run.standardError;
+    EXPECT_NE(run.standardError.find("No such file or directory"), std::string::npos) << run.standardError;
+}
+
+TEST_F(Report, UsageErrorsExitTwo)
+{
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"-o"}, std::vector<std::string>{"a.txt", "b.txt"}}) {
+        const auto run = RunChild(options(arguments));
+        EXPECT_EQ(run.exitStatus, 2);
+        EXPECT_EQ(run.standardOutput, "");
+        EXPECT_NE(run.standardError.find("\nUsage: slotweave "), std::string::npos) << run.standardError;
+    }
+}
+
+} // namespace
