@@ -64,6 +64,7 @@ int runReport(const app::CommandLine& line)
     app::ReportRequest request;
     request.json = line.json;
     request.output = line.output;
+    request.savedBus = line.savedBus;
     request.standardOutput = report;
     const int status = app::RunReport(request, stderr);
     if (std::fclose(report) != 0 && status == app::kReportSucceeded) {
@@ -96,22 +97,22 @@ int main(int argc, char** argv)
     case app::CommandLineAction::Report:
         break;
     }
-    // A file argument is served as the environment's saved bus is.
-    if (line.savedBus)
-        setenv("CFGSNAP_DUMP", line.savedBus->c_str(), 1);
-    if (line.action == app::CommandLineAction::Report && line.output) {
-        // The output file keeps its meaning when the start-in folder is entered.
+    if (line.action == app::CommandLineAction::Report) {
+        // The files named keep their meaning when the start-in folder is entered.
         std::error_code error;
         const fs::path current = fs::current_path(error);
         app::CommandLine anchored = line;
-        if (!error)
+        if (!error && line.output)
             anchored.output = app::Anchored(*line.output, current).string();
+        if (!error && line.savedBus)
+            anchored.savedBus = app::Anchored(*line.savedBus, current).string();
         enterStartInFolder();
         return runReport(anchored);
     }
+    // A file argument is served as the environment's saved bus is.
+    if (line.savedBus)
+        setenv("CFGSNAP_DUMP", line.savedBus->c_str(), 1);
     enterStartInFolder();
-    if (line.action == app::CommandLineAction::Report)
-        return runReport(line);
     // Wayland desktops match windows to the desktop entry by this name (X11 ones by the
     // window class, the program's name, which the entry's StartupWMClass gives).
     QGuiApplication::setDesktopFileName(QStringLiteral("org.orvane.Slotweave"));

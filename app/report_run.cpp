@@ -3,6 +3,7 @@
 
 #include "app/report_output.h"
 #include "cfgsnap/cfgsnap_ioctl.h"
+#include "cfgsnap/dump_file.h"
 #include "decode/decode_function.h"
 #include "decode/format_text.h"
 #include "decode/render_json.h"
@@ -69,7 +70,8 @@ std::string ScanFailureText(HANDLE device)
 
 class ReportWriter {
 public:
-    ReportWriter(const ReportRequest& request) : m_json(request.json), m_output(request.output, request.standardOutput)
+    explicit ReportWriter(const ReportRequest& request)
+        : m_json(request.json), m_output(request.output, request.standardOutput)
     {
         if (m_json)
             decode::AppendJsonBegin(m_pending);
@@ -77,24 +79,49 @@ public:
 
     [[nodiscard]] const ReportOutput& output() const { return m_output; }
 
-    // One function: its record as the scan gave it, and the driver's answer for its whole space.
-    void add(const cfgsnap::ScanRecord& record, DWORD recordBytes, HANDLE device)
+    // One function of the live bus: its record as the scan gave it, and the driver's answer for
+    // its whole space.
+    void addLive(const cfgsnap::ScanRecord& record, DWORD recordBytes, HANDLE device)
     {
         const cfgsnap::ConfigSpaceRequest request{record.slotNumber, record.busNumber};
         DWORD returned = 0;
-        std::size_t count = 0;
-        const std::uint8_t* bytes = m_space;
         if (DeviceIoControl(device, cfgsnap::IOCTL_READ_CONFIG_SPACE,
                             const_cast<cfgsnap::ConfigSpaceRequest*>(&request), sizeof request, m_space, sizeof m_space,
                             &returned, nullptr)) {
-            count = std::min<std::size_t>(returned, sizeof m_space);
-        } else {
-            // A driver without the request: the record's bytes, as far as the scan read them.
-            bytes = record.configSpace;
-            const std::size_t header = offsetof(cfgsnap::ScanRecord, configSpace);
-            count = recordBytes > header ? std::min<std::size_t>(recordBytes - header, cfgsnap::kConfigSpaceSize) : 0;
+            add(record, std::span<const std::uint8_t>(m_space, std::min<std::size_t>(returned, sizeof m_space)));
+            return;
         }
-        const std::span<const std::uint8_t> read(bytes, count);
+        // A driver without the request: the record's bytes, as far as the scan read them.
+        const std::size_t header = offsetof(cfgsnap::ScanRecord, configSpace);
+        const std::size_t count =
+            recordBytes > header ? std::min<std::size_t>(recordBytes - header, cfgsnap::kConfigSpaceSize) : 0;
+        add(record, std::span<const std::uint8_t>(record.configSpace, count));
+    }
+
+    // One function of a saved bus, read from its file: the record and what lies past it.
+    void addSaved(const cfgsnap::ScanRecord& record, std::size_t recordBytes, const cfgsnap::ExtendedBytes* extended)
+    {
+        if (extended == nullptr) {
+            add(record, std::span<const std::uint8_t>(record.configSpace, recordBytes));
+            return;
+        }
+        std::memcpy(m_space, record.configSpace, cfgsnap::kConfigSpaceSize);
+        std::memcpy(m_space + cfgsnap::kConfigSpaceSize, extended->bytes.data(), extended->bytes.size());
+        add(record, std::span<const std::uint8_t>(m_space, cfgsnap::kExtendedConfigSpaceSize));
+    }
+
+    // Writes the rest and puts the output in place.
+    [[nodiscard]] bool finish()
+    {
+        if (m_json)
+            decode::AppendJsonEnd(m_pending);
+        flush();
+        return m_output.commit();
+    }
+
+private:
+    void add(const cfgsnap::ScanRecord& record, std::span<const std::uint8_t> read)
+    {
         const decode::DecodedFunction decoded = decode::DecodeFunction(read.data(), read.size());
         decode::RenderedFunction function;
         function.address = {record.busNumber / 256, record.busNumber % 256, cfgsnap::DeviceNumber(record.slotNumber),
@@ -111,16 +138,6 @@ public:
             flush();
     }
 
-    // Writes the rest and puts the output in place.
-    [[nodiscard]] bool finish()
-    {
-        if (m_json)
-            decode::AppendJsonEnd(m_pending);
-        flush();
-        return m_output.commit();
-    }
-
-private:
     void flush()
     {
         (void)m_output.write(m_pending);
@@ -153,7 +170,7 @@ BOOL ScanBus(HANDLE device, ReportWriter& writer, std::string& failureDetail)
     constexpr unsigned kMaxFunctions = 256 * 32 * 8;
     unsigned functions = 0;
     do {
-        writer.add(buffer, returned, device);
+        writer.addLive(buffer, returned, device);
         clear();
     } while (++functions < kMaxFunctions &&
              DeviceIoControl(device, cfgsnap::IOCTL_SCAN_NEXT, nullptr, 0, &buffer, sizeof buffer, &returned, nullptr));
@@ -242,6 +259,25 @@ void RunLifeCycle(Run& run, ReportWriter& writer)
     CloseServiceHandle(manager);
 }
 
+// A saved bus taken whole or refused by the strict reader, as the driver would take it.
+void ReadSavedBus(Run& run, ReportWriter& writer, const std::string& path)
+{
+    const cfgsnap::DumpFile dump = cfgsnap::ReadDumpFile(path.c_str());
+    if (dump.error != 0) {
+        SetLastError(dump.error);
+        run.report(startup::kStringNoDevices, dump.reason);
+        return;
+    }
+    auto extended = dump.extended.begin();
+    for (std::size_t i = 0; i < dump.records.size(); ++i) {
+        const bool hasExtended = extended != dump.extended.end() && extended->record == i;
+        const std::size_t count = i < dump.configBytes.size() ? dump.configBytes[i] : cfgsnap::kConfigSpaceSize;
+        writer.addSaved(dump.records[i], count, hasExtended ? &*extended : nullptr);
+        if (hasExtended)
+            ++extended;
+    }
+}
+
 } // namespace
 
 int RunReport(const ReportRequest& request, std::FILE* errors)
@@ -252,7 +288,10 @@ int RunReport(const ReportRequest& request, std::FILE* errors)
         run.fail(writer.output().error());
         return kReportFailed;
     }
-    RunLifeCycle(run, writer);
+    if (request.savedBus)
+        ReadSavedBus(run, writer, *request.savedBus);
+    else
+        RunLifeCycle(run, writer);
     // A failed run writes no file; on standard output what was read stays where it went.
     if (run.failed())
         return kReportFailed;

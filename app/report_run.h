@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
-// `slotweave --report`: the driver's life cycle as the startup dialog runs it (install, start,
-// open, scan, close, stop, remove), without a window. Each function's whole configuration space
-// is asked of the driver as the scan reaches it, decoded and written at once, so that a large
-// bus is never held in memory. A step that fails is reported on standard error in the words the
-// startup dialog uses, and the run goes on to the clean-up that matches what was set up.
+// `slotweave --report`: the live bus through the driver's life cycle as the startup dialog runs
+// it (install, start, open, scan, close, stop, remove), without a window. Each function's whole
+// configuration space is asked of the driver as the scan reaches it, decoded and written at
+// once, so that a large bus is never held in memory. A step that fails is reported on standard
+// error in the words the startup dialog uses, and the run goes on to the clean-up that matches
+// what was set up. A saved bus named on the command line needs no driver and no rights: it is
+// read by the driver's own strict reader, in this process.
 
 #include <cstdio>
 #include <optional>
@@ -15,7 +17,8 @@ namespace app {
 
 struct ReportRequest {
     bool json = false;
-    std::optional<std::string> output; // `standardOutput` when empty
+    std::optional<std::string> output;   // `standardOutput` when empty
+    std::optional<std::string> savedBus; // the live bus (or CFGSNAP_DUMP's, through the driver) when empty
     std::FILE* standardOutput = stdout;
 };
 

@@ -96,6 +96,14 @@ TEST_F(Report, TextHasOneBlockPerFunctionInTheDumpsOrder)
         at = found + 1;
     }
     EXPECT_EQ(run.standardOutput.substr(run.standardOutput.size() - 2), "\n\n");
+
+    // Through the driver, as the window's run reads a saved bus, every byte of the report is the same.
+    ChildOptions throughDriver = options({});
+    throughDriver.environment.push_back("CFGSNAP_DUMP=" + dump);
+    const auto driven = RunChild(throughDriver);
+    ASSERT_EQ(driven.exitStatus, 0) << driven.standardError;
+    EXPECT_NE(driven.standardError.find("CreateService SUCCESS"), std::string::npos) << driven.standardError;
+    EXPECT_EQ(driven.standardOutput, run.standardOutput);
 }
 
 TEST_F(Report, JsonReadsBackWithEveryByteAndTheCapabilitiesOfTheBytes)
