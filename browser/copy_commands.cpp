@@ -39,10 +39,14 @@ void AddCopyCommands(QWidget& widget, const std::vector<CopyCommand>& commands)
     if (menuItems.isEmpty())
         return;
     widget.setContextMenuPolicy(Qt::CustomContextMenu);
-    QObject::connect(&widget, &QWidget::customContextMenuRequested, &widget, [&widget, menuItems](const QPoint& at) {
+    QObject::connect(&widget, &QWidget::customContextMenuRequested, &widget, [&widget](const QPoint& at) {
         auto* menu = new QMenu(&widget);
         menu->setAttribute(Qt::WA_DeleteOnClose);
-        menu->addActions(menuItems);
+        // Every command of the widget that has a text, those added since among them.
+        for (QAction* action : widget.actions()) {
+            if (!action->text().isEmpty())
+                menu->addAction(action);
+        }
         // A scroll area reports the place in its viewport.
         auto* area = qobject_cast<QAbstractScrollArea*>(&widget);
         menu->popup((area != nullptr ? area->viewport() : &widget)->mapToGlobal(at));

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "browser/device_page.h"
 
+#include "browser/details_access.h"
 #include "browser/device_fields.h"
 #include "browser/dump_line.h"
 #include "browser/format_table.h"
@@ -106,6 +107,7 @@ ui::BOOL PCIData::OnInitDialog()
     ShowFields();
     explainFields();
     addCopyPage();
+    browser::InstallDetailsAccess(*this);
     return ui::TRUE;
 }
 

@@ -3,6 +3,7 @@
 
 #include "browser/copy_commands.h"
 #include "browser/copy_text.h"
+#include "browser/details_view.h"
 #include "browser/device_fields.h"
 #include "browser/device_page.h"
 #include "browser/index_tree.h"
@@ -15,6 +16,7 @@
 namespace {
 
 constexpr int kGotoButton = 1042;
+constexpr int kDetailsButton = 1043;
 constexpr int kTree = 1040;
 
 // The index rules' view of the page's tree view.
@@ -64,6 +66,7 @@ CIndex::CIndex() : PropertyPage(131), m_title(ui::LoadString(116).value_or(std::
 {
     SetTitle(m_title.c_str());
     MapCommand(kGotoButton, ui::BN_CLICKED, &CIndex::OnGoto);
+    MapCommand(kDetailsButton, ui::BN_CLICKED, &CIndex::OnDetails);
     MapNotify(kTree, ui::TVN_SELCHANGED, &CIndex::OnSelchangedTree);
 }
 
@@ -73,6 +76,7 @@ void CIndex::DoDataExchange(ui::DataExchange& dx)
 {
     PropertyPage::DoDataExchange(dx);
     dx.Bind(kGotoButton, m_goto);
+    dx.Bind(kDetailsButton, m_details);
     dx.Bind(kTree, m_tree);
 }
 
@@ -124,6 +128,17 @@ void CIndex::OnGoto()
         GetSheet()->SetActivePage(static_cast<int>(*page));
 }
 
+void CIndex::OnDetails()
+{
+    TreeViewModel model(m_tree);
+    const std::optional<std::uint32_t> index =
+        browser::GotoTarget(model, TreeViewModel::item(m_tree.GetSelectedItem()));
+    ui::PropertySheet* sheet = GetSheet();
+    ui::PropertyPage* page = index && sheet != nullptr ? sheet->GetPage(static_cast<int>(*index)) : nullptr;
+    if (page != nullptr && page->IsKindOf(&PCIData::runtimeClass))
+        browser::OpenDetails(static_cast<const PCIData&>(*page));
+}
+
 void CIndex::OnSelchangedTree(const ui::NotifyHeader&, ui::LRESULT* result)
 {
     EnableGoto();
@@ -136,4 +151,5 @@ void CIndex::EnableGoto()
     TreeViewModel model(m_tree);
     const bool device = browser::GotoTarget(model, TreeViewModel::item(m_tree.GetSelectedItem())).has_value();
     m_goto.EnableWindow(device ? ui::TRUE : ui::FALSE);
+    m_details.EnableWindow(device ? ui::TRUE : ui::FALSE);
 }

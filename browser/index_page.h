@@ -36,8 +36,10 @@ protected:
 
 private:
     void OnGoto();
+    // Opens the selected function's Details view.
+    void OnDetails();
     void OnSelchangedTree(const ui::NotifyHeader& header, ui::LRESULT* result);
-    // Goto is enabled while the selected node belongs to a device.
+    // Goto and Details are enabled while the selected node belongs to a device.
     void EnableGoto();
     // Explanations of the nodes, worked out when one is asked for, and today's name in the label
     // of devices the built-in table does not list, added at once after the page is up so that
@@ -47,6 +49,7 @@ private:
     [[nodiscard]] std::string explainNode(ui::HTREEITEM node) const;
 
     ui::Button m_goto;
+    ui::Button m_details;
     ui::TreeView m_tree;
     std::string m_title;
 };

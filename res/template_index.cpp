@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// Template 131: the index page, a tree of every function found and the button that goes to
-// the selected function's page.
+// Template 131: the index page, a tree of every function found, the button that goes to the
+// selected function's page and the one that opens its Details view.
 
 #include "res/templates.h"
 
@@ -13,6 +13,9 @@ constexpr ControlTemplate kControls[] = {
     {ControlClass::TreeView, 1040, "Tree1", 0, 0, 169, 249,
      kChild | TVS_HASLINES | TVS_HASBUTTONS | TVS_LINESATROOT | TVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP},
     {ControlClass::Button, 1042, "&Goto", 174, 5, 50, 14, kChild | BS_DEFPUSHBUTTON | WS_TABSTOP},
+    // In the free space below Goto: the selected function's Details view. Goto stays the
+    // default button.
+    {ControlClass::Button, 1043, "&Details", 174, 23, 50, 14, kChild | BS_PUSHBUTTON | WS_TABSTOP},
 };
 
 } // namespace

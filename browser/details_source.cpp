@@ -1,0 +1,65 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#include "browser/details_source.h"
+
+#include "platform/file_api.h"
+#include "platform/last_error.h"
+
+#include <algorithm>
+#include <cstddef>
+
+namespace browser {
+namespace {
+
+// Closes the device on every way out.
+class DeviceHandle {
+public:
+    DeviceHandle()
+        : m_handle(win32::CreateFileA(cfgsnap::kDevicePath, win32::GENERIC_READ, 0, nullptr, win32::OPEN_EXISTING,
+                                      win32::FILE_ATTRIBUTE_NORMAL, nullptr))
+    {
+    }
+    ~DeviceHandle()
+    {
+        if (m_handle != win32::INVALID_HANDLE_VALUE)
+            win32::CloseHandle(m_handle);
+    }
+    DeviceHandle(const DeviceHandle&) = delete;
+    DeviceHandle& operator=(const DeviceHandle&) = delete;
+    [[nodiscard]] win32::HANDLE get() const { return m_handle; }
+
+private:
+    win32::HANDLE m_handle;
+};
+
+} // namespace
+
+std::vector<std::uint8_t> RecordBytes(const cfgsnap::ScanRecord& record, std::uint32_t recordBytes)
+{
+    const std::size_t header = offsetof(cfgsnap::ScanRecord, configSpace);
+    const std::size_t count =
+        recordBytes > header ? std::min<std::size_t>(recordBytes - header, cfgsnap::kConfigSpaceSize) : 0;
+    return std::vector<std::uint8_t>(record.configSpace, record.configSpace + count);
+}
+
+std::vector<std::uint8_t> FetchConfigSpace(const cfgsnap::ScanRecord& record, std::uint32_t recordBytes)
+{
+    // The last error belongs to whoever set it before; a view that falls back says nothing.
+    const win32::DWORD error = win32::GetLastError();
+    const DeviceHandle device;
+    std::vector<std::uint8_t> bytes(cfgsnap::kExtendedConfigSpaceSize);
+    cfgsnap::ConfigSpaceRequest request{record.slotNumber, record.busNumber};
+    win32::DWORD returned = 0;
+    const bool answered =
+        device.get() != win32::INVALID_HANDLE_VALUE &&
+        win32::DeviceIoControl(device.get(), cfgsnap::IOCTL_READ_CONFIG_SPACE, &request, sizeof request, bytes.data(),
+                               static_cast<win32::DWORD>(bytes.size()), &returned, nullptr);
+    win32::SetLastError(error);
+    // An answer with less than the scan had is a driver that lost the function: the record stays.
+    const std::vector<std::uint8_t> scanned = RecordBytes(record, recordBytes);
+    if (!answered || returned < scanned.size())
+        return scanned;
+    bytes.resize(std::min<std::size_t>(returned, bytes.size()));
+    return bytes;
+}
+
+} // namespace browser

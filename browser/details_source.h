@@ -1,0 +1,22 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#pragma once
+
+// The bytes a Details view shows: the function's whole configuration space asked of the driver
+// when the view opens (the scan never reads past 0xFF), through an open of the driver's device
+// of its own, since the run closed its own handle after the scan. A driver that cannot answer
+// (it was stopped, or it knows no such request) leaves the record's bytes, as far as the scan
+// read them.
+
+#include "cfgsnap/cfgsnap_ioctl.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace browser {
+
+[[nodiscard]] std::vector<std::uint8_t> FetchConfigSpace(const cfgsnap::ScanRecord& record, std::uint32_t recordBytes);
+
+// The bytes of the record that the scan read, by the count of its request.
+[[nodiscard]] std::vector<std::uint8_t> RecordBytes(const cfgsnap::ScanRecord& record, std::uint32_t recordBytes);
+
+} // namespace browser

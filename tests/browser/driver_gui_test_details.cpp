@@ -1,0 +1,59 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The Details view with the real CFGSNAP.sys running, as during the sheet's run: the view asks
+// the driver for the function's whole configuration space through a device open of its own, and
+// shows all 4096 bytes of a saved bus made by lspci -xxxx where the scan record has 256.
+
+#include "browser/details_access.h"
+#include "browser/details_view.h"
+#include "browser/device_page.h"
+
+#include "tests/browser/dialog_runner.h"
+#include "tests/browser/machine_records.h"
+#include "tests/cfgsnap/cfgsnap_service.h"
+
+#include "ui/property_sheet.h"
+
+#include <QApplication>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(DetailsViewWithTheDriver, ShowsTheWholeSpaceTheDriverGives)
+{
+    cfgsnaptest::CfgsnapService service;
+    ASSERT_TRUE(service.started());
+    const std::string dump = std::string(SLOTWEAVE_SOURCE_DIR) + "/tests/data/machine_kvm_xxxx.txt";
+    testsupport::ScopedEnv env("CFGSNAP_DUMP", dump);
+    ASSERT_TRUE(service.restart());
+
+    struct Case {
+        const char* dump;
+        std::uint32_t slot;
+        const char* space;
+        int lines;
+    };
+    // 00:00.0 has 4096 bytes in the file; a function the file does not list keeps its record's.
+    for (const Case& c : {Case{browser_test::kHostBridge, 0x00, "Configuration space (4096 bytes read)", 256},
+                          Case{browser_test::kHostBridge, 0x1f, "Configuration space (256 bytes read)", 16}}) {
+        SCOPED_TRACE(c.space);
+        ui::PropertySheet sheet("Slotweave");
+        auto* page = new PCIData("page");
+        page->m_record = browser_test::recordFromDump(c.dump, 0, c.slot);
+        sheet.AddPage(page);
+        browser_test::runWhileUp(sheet, [&] {
+            browser::DetailsView* view = browser::OpenDetails(*page);
+            ASSERT_NE(view, nullptr);
+            auto* tree = view->findChild<QTreeWidget*>(browser::DetailsView::kTreeName);
+            ASSERT_NE(tree, nullptr);
+            const QTreeWidgetItem* space = tree->topLevelItem(tree->topLevelItemCount() - 1);
+            EXPECT_EQ(space->text(0).toStdString(), c.space);
+            EXPECT_EQ(space->childCount(), c.lines);
+        });
+        ReleaseUnshownDevicePages(sheet);
+    }
+}
+
+} // namespace
