@@ -26,7 +26,7 @@ std::string BitsText(const decode::Field& field)
 std::string SpokenField(const decode::Field& field)
 {
     if (field.flag)
-        return field.name + (field.raw != 0 ? " on" : " off");
+        return field.name + (field.set() ? " on" : " off");
     return decode::FieldText(field);
 }
 
@@ -106,6 +106,8 @@ const char* ListEndText(decode::ListEnd end)
         return "<chain broken: a structure past the bytes read>";
     case decode::ListEnd::TooMany:
         return "<chain too long>";
+    case decode::ListEnd::Broken:
+        return "<chain broken: a structure that reads as all ones>";
     case decode::ListEnd::NoList:
     case decode::ListEnd::EndOfList:
         break;

@@ -181,7 +181,7 @@ DetailsView* OpenDetails(const PCIData& page)
         }
     }
     const std::vector<std::uint8_t> bytes = FetchConfigSpace(record, page.m_recordBytes);
-    const decode::DecodedFunction decoded = decode::DecodeFunction(bytes);
+    const decode::DecodedFunction decoded = decode::DecodeFunction(bytes.data(), bytes.size());
     std::string title = FormatText("Details of %u:%u:%u", record.busNumber, cfgsnap::DeviceNumber(record.slotNumber),
                                    cfgsnap::FunctionNumber(record.slotNumber));
     for (const NameField& name : {VendorField(record), ChipField(record)}) {

@@ -14,7 +14,7 @@ std::string SlotText(const FunctionAddress& address)
 std::string FieldText(const Field& field)
 {
     if (field.flag)
-        return field.name + (field.raw != 0 ? '+' : '-');
+        return field.name + (field.set() ? '+' : '-');
     if (field.name.empty())
         return field.meaning;
     if (field.joiner == '\0')

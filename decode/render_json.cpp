@@ -86,7 +86,7 @@ void AppendFieldObject(std::string& out, const std::vector<Field>& fields)
         first = false;
         AppendKey(out, keys.next(field.name.empty() ? std::string("value") : field.name));
         if (field.flag)
-            out += field.raw != 0 ? "true" : "false";
+            out += field.set() ? "true" : "false";
         else
             AppendJsonString(out, field.meaning);
     }
@@ -169,6 +169,8 @@ const char* ListEndName(ListEnd end)
         return "past-read";
     case ListEnd::TooMany:
         return "too-many";
+    case ListEnd::Broken:
+        return "broken";
     }
     return "none";
 }

@@ -90,6 +90,9 @@ void AppendListEnd(std::string& out, ListEnd end, std::size_t bytesRead)
     case ListEnd::TooMany:
         out += "\tCapabilities: <chain too long>\n";
         return;
+    case ListEnd::Broken:
+        out += "\tCapabilities: <chain broken>\n";
+        return;
     }
 }
 

@@ -123,7 +123,8 @@ TEST(DetailsView, FromTheDevicePageByShortcutOncePerFunctionNamedAndCopiedByKeyb
         std::vector<std::string> tops;
         for (int i = 0; i < tree->topLevelItemCount(); ++i)
             tops.push_back(tree->topLevelItem(i)->text(0).toStdString());
-        EXPECT_EQ(tops, (std::vector<std::string>{"Header", "Capabilities", "Configuration space (256 bytes read)"}));
+        EXPECT_EQ(tops, (std::vector<std::string>{"Header (type 0, device)", "Capabilities",
+                                                  "Configuration space (256 bytes read)"}));
         for (QTreeWidgetItem* item : Items(tree))
             EXPECT_FALSE(item->data(0, Qt::AccessibleTextRole).toString().isEmpty()) << item->text(0).toStdString();
         EXPECT_FALSE(tree->accessibleName().isEmpty());
@@ -158,7 +159,8 @@ TEST(DetailsView, FromTheDevicePageByShortcutOncePerFunctionNamedAndCopiedByKeyb
         QTest::mouseClick(copyAll, Qt::LeftButton);
         const std::string all = QGuiApplication::clipboard()->text().toStdString();
         EXPECT_EQ(all, view->allText());
-        EXPECT_EQ(all.rfind(view->windowTitle().toStdString() + "\n  Header\n", 0), 0u) << all.substr(0, 200);
+        EXPECT_EQ(all.rfind(view->windowTitle().toStdString() + "\n  Header (type 0, device)\n", 0), 0u)
+            << all.substr(0, 200);
         EXPECT_NE(all.find("\n    000: f4 1a 45 10"), std::string::npos);
 
         // The context menu, from the keyboard: Copy and Copy all.

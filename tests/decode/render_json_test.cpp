@@ -117,6 +117,19 @@ TEST(RenderJson, StringsAreEscapedAndBytesThatAreNoUtf8Replaced)
     }
 }
 
+TEST(RenderJson, AnInvertedFlagIsTrueWhenItsBitIsClear)
+{
+    decode::DecodedFunction decoded;
+    decode::Field b3 = decodetest::Flag("B3", 6, false);
+    b3.inverted = true;
+    decoded.header.registers.push_back(decode::Register{"Bridge", 0x46, 1, 0, {b3}});
+    decoded.capabilityEnd = decode::ListEnd::Broken;
+    const decode::RenderedFunction function{{}, "", {}, &decoded};
+    const QJsonObject f = Parse(Document({function}))["functions"].toArray()[0].toObject();
+    EXPECT_EQ(f["header"].toObject()["registers"].toObject()["Bridge"].toObject(), (QJsonObject{{"B3", true}}));
+    EXPECT_EQ(f["capabilityListEnd"].toString(), "broken");
+}
+
 TEST(RenderJson, AnEmptyBusIsAValidDocument)
 {
     const QJsonObject root = Parse(Document({}));

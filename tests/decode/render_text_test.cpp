@@ -37,6 +37,16 @@ TEST(RenderText, EveryKindOfNodeInLspciLayout)
                     "\n");
 }
 
+// A flag whose meaning is its bit clear reads `Name+` when the bit is 0.
+TEST(RenderText, AnInvertedFlagReadsByItsMeaning)
+{
+    decode::Field b3 = decodetest::Flag("B3", 6, false);
+    b3.inverted = true;
+    EXPECT_EQ(decode::FieldText(b3), "B3+");
+    b3.raw = 1;
+    EXPECT_EQ(decode::FieldText(b3), "B3-");
+}
+
 TEST(RenderText, AddressOutsideDomainZeroAndListEnds)
 {
     struct Case {
@@ -48,7 +58,8 @@ TEST(RenderText, AddressOutsideDomainZeroAndListEnds)
                           Case{decode::ListEnd::IntoHeader, 256, "\tCapabilities: <chain broken>\n"},
                           Case{decode::ListEnd::PastRead, 64, "\tCapabilities: <access denied>\n"},
                           Case{decode::ListEnd::PastRead, 256, "\tCapabilities: <chain broken>\n"},
-                          Case{decode::ListEnd::TooMany, 4096, "\tCapabilities: <chain too long>\n"}}) {
+                          Case{decode::ListEnd::TooMany, 4096, "\tCapabilities: <chain too long>\n"},
+                          Case{decode::ListEnd::Broken, 256, "\tCapabilities: <chain broken>\n"}}) {
         decode::DecodedFunction decoded;
         decoded.bytesRead = c.bytesRead;
         decoded.capabilityEnd = c.end;
