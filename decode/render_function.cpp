@@ -1,25 +1,67 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "decode/render_function.h"
 
-#include "decode/format_text.h"
-
 namespace decode {
+
+void AppendHex(std::string& out, std::uint64_t value, int digits)
+{
+    char text[16];
+    int length = 0;
+    do {
+        text[length++] = "0123456789abcdef"[value & 0xF];
+        value >>= 4;
+    } while (value != 0 && length < 16);
+    for (; length < digits && length < 16; ++length)
+        text[length] = '0';
+    while (length > 0)
+        out += text[--length];
+}
+
+void AppendDecimal(std::string& out, std::uint64_t value)
+{
+    char text[20];
+    int length = 0;
+    do {
+        text[length++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    while (length > 0)
+        out += text[--length];
+}
 
 std::string SlotText(const FunctionAddress& address)
 {
-    const std::string slot = FormatText("%02x:%02x.%u", address.bus, address.device, address.function);
-    return address.domain == 0 ? slot : FormatText("%04x:", address.domain) + slot;
+    std::string slot;
+    if (address.domain != 0) {
+        AppendHex(slot, address.domain, 4);
+        slot += ':';
+    }
+    AppendHex(slot, address.bus, 2);
+    slot += ':';
+    AppendHex(slot, address.device, 2);
+    slot += '.';
+    AppendDecimal(slot, address.function);
+    return slot;
+}
+
+void AppendFieldText(std::string& out, const Field& field)
+{
+    if (field.flag) {
+        out += field.name;
+        out += field.set() ? '+' : '-';
+        return;
+    }
+    out += field.name;
+    if (!field.name.empty() && field.joiner != '\0')
+        out += field.joiner;
+    out += field.meaning;
 }
 
 std::string FieldText(const Field& field)
 {
-    if (field.flag)
-        return field.name + (field.set() ? '+' : '-');
-    if (field.name.empty())
-        return field.meaning;
-    if (field.joiner == '\0')
-        return field.name + field.meaning;
-    return field.name + field.joiner + field.meaning;
+    std::string text;
+    AppendFieldText(text, field);
+    return text;
 }
 
 } // namespace decode

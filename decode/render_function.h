@@ -32,5 +32,11 @@ struct RenderedFunction {
 
 // A field as lspci writes it: "BusMaster+", "Speed 2.5GT/s", "Count=1/1".
 [[nodiscard]] std::string FieldText(const Field& field);
+void AppendFieldText(std::string& out, const Field& field);
+
+// `value` in lower-case hexadecimal of at least `digits` digits, and in decimal. A report
+// writes hundreds of thousands of numbers; printf's machinery would be most of its time.
+void AppendHex(std::string& out, std::uint64_t value, int digits);
+void AppendDecimal(std::string& out, std::uint64_t value);
 
 } // namespace decode

@@ -3,8 +3,9 @@
 
 #include "decode/format_text.h"
 
+#include <array>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 namespace decode {
 namespace {
@@ -45,31 +46,59 @@ std::size_t Utf8Length(std::string_view text)
     return length;
 }
 
-// Keys of one object are unique: a second register or field of the same name gets " (2)".
-class KeySet {
-public:
-    std::string next(const std::string& name)
-    {
-        const unsigned seen = ++m_seen[name];
-        return seen == 1 ? name : name + " (" + std::to_string(seen) + ")";
-    }
-
-private:
-    std::unordered_map<std::string, unsigned> m_seen;
-};
-
 void AppendKey(std::string& out, std::string_view key)
 {
     AppendJsonString(out, key);
     out += ':';
 }
 
+// Writes the keys of one object, unique: a second register or field of the same name gets
+// " (2)". Objects hold a few dozen keys at most, so the names seen are looked through in turn.
+class KeyWriter {
+public:
+    void write(std::string& out, const std::string& name)
+    {
+        unsigned seen = 1;
+        for (std::size_t i = 0; i < m_count; ++i)
+            seen += *m_inline[i] == name ? 1 : 0;
+        for (const std::string* earlier : m_more)
+            seen += *earlier == name ? 1 : 0;
+        if (m_count < m_inline.size())
+            m_inline[m_count++] = &name;
+        else
+            m_more.push_back(&name);
+        if (seen == 1) {
+            AppendKey(out, name);
+            return;
+        }
+        AppendKey(out, name + " (" + std::to_string(seen) + ")");
+    }
+
+private:
+    // Room for the keys of nearly every object without asking for memory.
+    std::array<const std::string*, 48> m_inline{};
+    std::size_t m_count = 0;
+    std::vector<const std::string*> m_more;
+};
+
+// ,"key":number
+void AppendNumberKey(std::string& out, const char* key, std::uint64_t value)
+{
+    out += ",\"";
+    out += key;
+    out += "\":";
+    AppendDecimal(out, value);
+}
+
 void AppendHex(std::string& out, std::span<const std::uint8_t> bytes)
 {
     out += '"';
+    const std::size_t at = out.size();
+    out.resize(at + bytes.size() * 2);
+    char* digit = out.data() + at;
     for (const std::uint8_t byte : bytes) {
-        out += kHexDigits[byte >> 4];
-        out += kHexDigits[byte & 0xF];
+        *digit++ = kHexDigits[byte >> 4];
+        *digit++ = kHexDigits[byte & 0xF];
     }
     out += '"';
 }
@@ -78,13 +107,14 @@ void AppendHex(std::string& out, std::span<const std::uint8_t> bytes)
 void AppendFieldObject(std::string& out, const std::vector<Field>& fields)
 {
     out += '{';
-    KeySet keys;
+    static const std::string kUnnamed = "value";
+    KeyWriter keys;
     bool first = true;
     for (const Field& field : fields) {
         if (!first)
             out += ',';
         first = false;
-        AppendKey(out, keys.next(field.name.empty() ? std::string("value") : field.name));
+        keys.write(out, field.name.empty() ? kUnnamed : field.name);
         if (field.flag)
             out += field.set() ? "true" : "false";
         else
@@ -96,7 +126,7 @@ void AppendFieldObject(std::string& out, const std::vector<Field>& fields)
 void AppendRegisters(std::string& out, const std::vector<Register>& registers)
 {
     out += '{';
-    KeySet keys;
+    KeyWriter keys;
     bool first = true;
     for (const Register& reg : registers) {
         if (reg.name.empty())
@@ -104,7 +134,7 @@ void AppendRegisters(std::string& out, const std::vector<Register>& registers)
         if (!first)
             out += ',';
         first = false;
-        AppendKey(out, keys.next(reg.name));
+        keys.write(out, reg.name);
         AppendFieldObject(out, reg.fields);
     }
     out += '}';
@@ -116,10 +146,10 @@ void AppendNode(std::string& out, const Node& node)
     AppendKey(out, "name");
     AppendJsonString(out, node.name);
     if (node.kind != NodeKind::Header) {
-        out +=
-            FormatText(",\"id\":%u,\"offset\":%u", static_cast<unsigned>(node.id), static_cast<unsigned>(node.offset));
+        AppendNumberKey(out, "id", node.id);
+        AppendNumberKey(out, "offset", node.offset);
         if (node.kind == NodeKind::ExtendedCapability)
-            out += FormatText(",\"version\":%u", static_cast<unsigned>(node.version));
+            AppendNumberKey(out, "version", node.version);
     }
     // What lspci prints on the capability's own line.
     for (const Register& reg : node.registers) {
@@ -181,6 +211,18 @@ void AppendJsonString(std::string& out, std::string_view text)
 {
     out += '"';
     while (!text.empty()) {
+        // Most text needs no escape at all: it goes in runs.
+        std::size_t plain = 0;
+        while (plain < text.size()) {
+            const auto byte = static_cast<unsigned char>(text[plain]);
+            if (byte < 0x20 || byte >= 0x80 || byte == '"' || byte == '\\')
+                break;
+            ++plain;
+        }
+        out.append(text.substr(0, plain));
+        text.remove_prefix(plain);
+        if (text.empty())
+            break;
         const char c = text[0];
         const auto byte = static_cast<unsigned char>(c);
         if (c == '"' || c == '\\') {
@@ -218,8 +260,12 @@ void AppendJsonFunction(std::string& out, const RenderedFunction& function, bool
     if (!first)
         out += ",\n";
     const FunctionAddress& address = function.address;
-    out += FormatText("{\"address\":{\"domain\":%u,\"bus\":%u,\"device\":%u,\"function\":%u},", address.domain,
-                      address.bus, address.device, address.function);
+    out += "{\"address\":{\"domain\":";
+    AppendDecimal(out, address.domain);
+    AppendNumberKey(out, "bus", address.bus);
+    AppendNumberKey(out, "device", address.device);
+    AppendNumberKey(out, "function", address.function);
+    out += "},";
     AppendKey(out, "slot");
     AppendJsonString(out, SlotText(address));
     if (!function.title.empty()) {
@@ -227,7 +273,8 @@ void AppendJsonFunction(std::string& out, const RenderedFunction& function, bool
         AppendKey(out, "title");
         AppendJsonString(out, function.title);
     }
-    out += FormatText(",\"bytesRead\":%zu,", function.bytes.size());
+    AppendNumberKey(out, "bytesRead", function.bytes.size());
+    out += ',';
     AppendKey(out, "bytes");
     AppendHex(out, function.bytes);
     if (function.decoded != nullptr) {
@@ -238,10 +285,14 @@ void AppendJsonFunction(std::string& out, const RenderedFunction& function, bool
         out += ',';
         AppendKey(out, "capabilities");
         AppendNodes(out, decoded.capabilities);
-        out += FormatText(",\"capabilityListEnd\":\"%s\",", ListEndName(decoded.capabilityEnd));
+        out += ",\"capabilityListEnd\":\"";
+        out += ListEndName(decoded.capabilityEnd);
+        out += "\",";
         AppendKey(out, "extendedCapabilities");
         AppendNodes(out, decoded.extended);
-        out += FormatText(",\"extendedListEnd\":\"%s\"", ListEndName(decoded.extendedEnd));
+        out += ",\"extendedListEnd\":\"";
+        out += ListEndName(decoded.extendedEnd);
+        out += '"';
     }
     out += '}';
 }

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "decode/render_text.h"
 
-#include "decode/format_text.h"
-
 #include <algorithm>
 
 namespace decode {
@@ -15,13 +13,13 @@ constexpr std::size_t kBytesPerLine = 16;
 void AppendFields(std::string& out, const Register& reg)
 {
     if (reg.fields.empty()) {
-        out += FormatText("%0*llx", reg.size * 2, static_cast<unsigned long long>(reg.value));
+        AppendHex(out, reg.value, reg.size * 2);
         return;
     }
     for (std::size_t i = 0; i < reg.fields.size(); ++i) {
         if (i > 0)
             out += ' ';
-        out += FieldText(reg.fields[i]);
+        AppendFieldText(out, reg.fields[i]);
     }
 }
 
@@ -40,18 +38,28 @@ void AppendRegisterLine(std::string& out, const Register& reg, const char* inden
 void AppendBytes(std::string& out, const Node& node)
 {
     for (std::size_t at = 0; at < node.bytes.size(); at += kBytesPerLine) {
-        out += FormatText("\t\t%03x:", static_cast<unsigned>(node.offset + at));
-        for (std::size_t i = at; i < std::min(node.bytes.size(), at + kBytesPerLine); ++i)
-            out += FormatText(" %02x", node.bytes[i]);
+        out += "\t\t";
+        AppendHex(out, node.offset + at, 3);
+        out += ':';
+        for (std::size_t i = at; i < std::min(node.bytes.size(), at + kBytesPerLine); ++i) {
+            out += ' ';
+            AppendHex(out, node.bytes[i], 2);
+        }
         out += '\n';
     }
 }
 
 void AppendCapability(std::string& out, const Node& node)
 {
-    out += node.kind == NodeKind::ExtendedCapability
-               ? FormatText("\tCapabilities: [%03x v%u] ", node.offset, static_cast<unsigned>(node.version))
-               : FormatText("\tCapabilities: [%02x] ", node.offset);
+    out += "\tCapabilities: [";
+    if (node.kind == NodeKind::ExtendedCapability) {
+        AppendHex(out, node.offset, 3);
+        out += " v";
+        AppendDecimal(out, node.version);
+    } else {
+        AppendHex(out, node.offset, 2);
+    }
+    out += "] ";
     out += node.name;
     // What lspci prints on the capability's own line comes first, after a colon.
     const auto own = std::find_if(node.registers.begin(), node.registers.end(),
