@@ -10,6 +10,11 @@
 #include <QWidget>
 
 namespace browser {
+namespace {
+
+constexpr const char* kShortcutName = "detailsShortcut";
+
+} // namespace
 
 void InstallDetailsAccess(PCIData& page)
 {
@@ -18,8 +23,19 @@ void InstallDetailsAccess(PCIData& page)
         return;
     // The page outlives neither its window nor these connections, which go with the window.
     PCIData* const owner = &page;
-    auto* shortcut = new QShortcut(DetailsShortcut(), window, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
-    QObject::connect(shortcut, &QShortcut::activated, window, [owner] { OpenDetails(*owner); });
+    // One shortcut for the whole sheet, so that it works wherever the focus is (the tab bar
+    // among others) and never stands twice for the same keys: it opens the active page's view.
+    ui::PropertySheet* sheet = page.GetSheet();
+    QWidget* sheetWindow = sheet != nullptr ? sheet->widget() : nullptr;
+    if (sheetWindow != nullptr && sheetWindow->findChild<QShortcut*>(kShortcutName) == nullptr) {
+        auto* shortcut = new QShortcut(DetailsShortcut(), sheetWindow, nullptr, nullptr, Qt::WindowShortcut);
+        shortcut->setObjectName(kShortcutName);
+        QObject::connect(shortcut, &QShortcut::activated, sheetWindow, [sheet] {
+            ui::PropertyPage* active = sheet->GetActivePage();
+            if (active != nullptr && active->IsKindOf(&PCIData::runtimeClass))
+                OpenDetails(static_cast<const PCIData&>(*active));
+        });
+    }
 
     // An item of the page's context menu, beside its copy commands. The shortcut is the sheet's;
     // the item only shows it.

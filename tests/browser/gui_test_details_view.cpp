@@ -105,7 +105,7 @@ TEST(DetailsView, FromTheDevicePageByShortcutOncePerFunctionNamedAndCopiedByKeyb
         focus->setFocus();
         QTest::keySequence(focus, browser::DetailsShortcut());
         ASSERT_EQ(fixture.views().size(), 1u);
-        DetailsView* view = fixture.views().front();
+        QPointer<DetailsView> view = fixture.views().front();
         kept = view;
         EXPECT_TRUE(view->isVisible());
         EXPECT_FALSE(view->isModal());
@@ -117,6 +117,25 @@ TEST(DetailsView, FromTheDevicePageByShortcutOncePerFunctionNamedAndCopiedByKeyb
         focus->setFocus();
         QTest::keySequence(focus, browser::DetailsShortcut());
         EXPECT_EQ(fixture.views().size(), 1u);
+
+        // Another page, with the focus on the sheet's tabs: that page's function. On the index
+        // page the keys open nothing.
+        ASSERT_EQ(fixture.sheet().SetActivePage(2), ui::TRUE);
+        QApplication::setActiveWindow(page->window());
+        fixture.sheet().tabs()->setFocus();
+        QTest::keySequence(fixture.sheet().tabs(), browser::DetailsShortcut());
+        ASSERT_EQ(fixture.views().size(), 2u);
+        EXPECT_EQ(fixture.views()[0]->isOf(0, 0x03) || fixture.views()[1]->isOf(0, 0x03), true);
+        ASSERT_EQ(fixture.sheet().SetActivePage(0), ui::TRUE);
+        QApplication::setActiveWindow(page->window());
+        QTest::keySequence(fixture.sheet().tabs(), browser::DetailsShortcut());
+        EXPECT_EQ(fixture.views().size(), 2u);
+        for (DetailsView* other : fixture.views()) {
+            if (!other->isOf(0, 0x01))
+                other->close();
+        }
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_EQ(fixture.views().size(), 1u);
 
         QTreeWidget* tree = TreeOf(view);
         ASSERT_NE(tree, nullptr);
