@@ -25,6 +25,7 @@
 #include <cstring>
 #include <span>
 #include <string>
+#include <vector>
 
 using namespace win32;
 
@@ -79,6 +80,14 @@ public:
 
     [[nodiscard]] const ReportOutput& output() const { return m_output; }
 
+    // Whether every address is written with its domain, as lspci does once a bus has any
+    // function outside domain 0.
+    void showDomains(const std::vector<cfgsnap::ScanRecord>& records)
+    {
+        m_withDomain = std::any_of(records.begin(), records.end(),
+                                   [](const cfgsnap::ScanRecord& record) { return record.busNumber >= 256; });
+    }
+
     // One function of the live bus: its record as the scan gave it, and the driver's answer for
     // its whole space.
     void addLive(const cfgsnap::ScanRecord& record, DWORD recordBytes, HANDLE device)
@@ -129,6 +138,7 @@ private:
         function.title = FunctionTitle(record.configSpace);
         function.bytes = read;
         function.decoded = &decoded;
+        function.withDomain = m_withDomain;
         if (m_json)
             decode::AppendJsonFunction(m_pending, function, m_count == 0);
         else
@@ -145,6 +155,7 @@ private:
     }
 
     bool m_json;
+    bool m_withDomain = false;
     ReportOutput m_output;
     std::string m_pending;
     std::size_t m_count = 0;
@@ -166,14 +177,20 @@ BOOL ScanBus(HANDLE device, ReportWriter& writer, std::string& failureDetail)
         failureDetail = ScanFailureText(device);
         return FALSE;
     }
-    // No real machine has more functions than one whole PCI domain.
+    // The records first, as the window's scan takes them (no real machine has more functions
+    // than one whole PCI domain); then each function's whole space, asked for one at a time.
     constexpr unsigned kMaxFunctions = 256 * 32 * 8;
-    unsigned functions = 0;
+    std::vector<cfgsnap::ScanRecord> records;
+    std::vector<DWORD> counts;
     do {
-        writer.addLive(buffer, returned, device);
+        records.push_back(buffer);
+        counts.push_back(returned);
         clear();
-    } while (++functions < kMaxFunctions &&
+    } while (records.size() < kMaxFunctions &&
              DeviceIoControl(device, cfgsnap::IOCTL_SCAN_NEXT, nullptr, 0, &buffer, sizeof buffer, &returned, nullptr));
+    writer.showDomains(records);
+    for (std::size_t i = 0; i < records.size(); ++i)
+        writer.addLive(records[i], counts[i], device);
     return TRUE;
 }
 
@@ -268,6 +285,7 @@ void ReadSavedBus(Run& run, ReportWriter& writer, const std::string& path)
         run.report(startup::kStringNoDevices, dump.reason);
         return;
     }
+    writer.showDomains(dump.records);
     auto extended = dump.extended.begin();
     for (std::size_t i = 0; i < dump.records.size(); ++i) {
         const bool hasExtended = extended != dump.extended.end() && extended->record == i;

@@ -29,10 +29,10 @@ void AppendDecimal(std::string& out, std::uint64_t value)
         out += text[--length];
 }
 
-std::string SlotText(const FunctionAddress& address)
+std::string SlotText(const FunctionAddress& address, bool withDomain)
 {
     std::string slot;
-    if (address.domain != 0) {
+    if (address.domain != 0 || withDomain) {
         AppendHex(slot, address.domain, 4);
         slot += ':';
     }

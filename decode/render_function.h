@@ -25,10 +25,12 @@ struct RenderedFunction {
     std::string title;
     std::span<const std::uint8_t> bytes;
     const DecodedFunction* decoded = nullptr;
+    // lspci writes every address with its domain once any function lies outside domain 0.
+    bool withDomain = false;
 };
 
-// "00:1f.3", or "0001:00:1f.3" outside domain 0, as lspci writes a function's address.
-[[nodiscard]] std::string SlotText(const FunctionAddress& address);
+// "00:1f.3", or "0001:00:1f.3" outside domain 0 or `withDomain`, as lspci writes an address.
+[[nodiscard]] std::string SlotText(const FunctionAddress& address, bool withDomain = false);
 
 // A field as lspci writes it: "BusMaster+", "Speed 2.5GT/s", "Count=1/1".
 [[nodiscard]] std::string FieldText(const Field& field);

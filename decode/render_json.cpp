@@ -267,7 +267,7 @@ void AppendJsonFunction(std::string& out, const RenderedFunction& function, bool
     AppendNumberKey(out, "function", address.function);
     out += "},";
     AppendKey(out, "slot");
-    AppendJsonString(out, SlotText(address));
+    AppendJsonString(out, SlotText(address, function.withDomain));
     if (!function.title.empty()) {
         out += ',';
         AppendKey(out, "title");

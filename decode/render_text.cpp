@@ -108,7 +108,7 @@ void AppendListEnd(std::string& out, ListEnd end, std::size_t bytesRead)
 
 void AppendFunctionText(std::string& out, const RenderedFunction& function)
 {
-    out += SlotText(function.address);
+    out += SlotText(function.address, function.withDomain);
     if (!function.title.empty()) {
         out += ' ';
         out += function.title;

@@ -9,10 +9,15 @@
 
 #include <gtest/gtest.h>
 
+extern "C" {
+#include <pci/pci.h>
+}
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <fstream>
@@ -108,7 +113,8 @@ TEST_F(Report, TextHasOneBlockPerFunctionInTheDumpsOrder)
 
 TEST_F(Report, JsonReadsBackWithEveryByteAndTheCapabilitiesOfTheBytes)
 {
-    for (const char* name : {"machine_kvm_xxxx.txt", "machine_kvm_xxx.txt", "cfgsnap_extended.txt"}) {
+    for (const char* name :
+         {"machine_kvm_xxxx.txt", "machine_kvm_xxx.txt", "cfgsnap_extended.txt", "cfgsnap_bus.txt"}) {
         SCOPED_TRACE(name);
         const std::string dump = Fixture(name);
         const auto run = RunChild(options({"--json", dump}));
@@ -119,15 +125,27 @@ TEST_F(Report, JsonReadsBackWithEveryByteAndTheCapabilitiesOfTheBytes)
         EXPECT_EQ(document["format"].toString(), "slotweave-report");
         EXPECT_EQ(document["version"].toInt(), 1);
         const QJsonArray functions = document["functions"].toArray();
-        const std::vector<DumpedFunction> dumped = ReadDumpBytes(dump);
+        // The report lists the functions in ascending order of their address, whatever the file's.
+        std::vector<DumpedFunction> dumped = ReadDumpBytes(dump);
+        const auto key = [](const DumpedFunction& f) { return f.slot.size() == 7 ? "0000:" + f.slot : f.slot; };
+        std::stable_sort(dumped.begin(), dumped.end(),
+                         [&](const DumpedFunction& a, const DumpedFunction& b) { return key(a) < key(b); });
         ASSERT_EQ(functions.size(), static_cast<qsizetype>(dumped.size()));
         for (qsizetype i = 0; i < functions.size(); ++i) {
             const QJsonObject function = functions[i].toObject();
             const DumpedFunction& expected = dumped[static_cast<std::size_t>(i)];
             SCOPED_TRACE(expected.slot);
-            // lspci -D writes domain 0 too; lspci's default, which the report follows, leaves it out.
-            const std::string slot = expected.slot.rfind("0000:", 0) == 0 ? expected.slot.substr(5) : expected.slot;
+            // lspci -D writes domain 0 too; lspci's default, which the report follows, leaves it
+            // out unless some function of the bus is outside domain 0.
+            const bool domains = std::any_of(dumped.begin(), dumped.end(), [](const DumpedFunction& f) {
+                return f.slot.size() > 7 && f.slot.rfind("0000:", 0) != 0;
+            });
+            std::string slot = key(expected);
+            if (!domains)
+                slot = slot.substr(5);
             EXPECT_EQ(function["slot"].toString().toStdString(), slot);
+            EXPECT_EQ(function["address"].toObject()["domain"].toInt(),
+                      std::stoi(key(expected).substr(0, 4), nullptr, 16));
             const QJsonObject address = function["address"].toObject();
             EXPECT_EQ(address["bus"].toInt(),
                       std::stoi(expected.slot.substr(expected.slot.size() - 7, 2), nullptr, 16));
@@ -149,6 +167,56 @@ TEST_F(Report, JsonReadsBackWithEveryByteAndTheCapabilitiesOfTheBytes)
                 EXPECT_EQ(caps[static_cast<qsizetype>(c)]["offset"].toInt(), list.entries[c].offset);
             }
         }
+    }
+}
+
+// This machine's bus, through the driver's life cycle: every function libpci sees, with as many
+// bytes as this process may read of it.
+TEST_F(Report, TheLiveBusThroughTheDriverHasEveryFunctionWithWhatThisUserMayRead)
+{
+    struct Live {
+        std::string slot;
+        std::vector<std::uint8_t> bytes;
+    };
+    std::vector<Live> live;
+    pci_access* access = pci_alloc();
+    pci_init(access);
+    pci_scan_bus(access);
+    for (pci_dev* dev = access->devices; dev != nullptr; dev = dev->next) {
+        char slot[16];
+        std::snprintf(slot, sizeof slot, "%04x:%02x:%02x.%d", dev->domain, dev->bus, dev->dev, dev->func);
+        Live function{slot, {}};
+        for (int size : {4096, 256, 64}) {
+            std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+            if (pci_read_block(dev, 0, bytes.data(), size)) {
+                function.bytes = std::move(bytes);
+                break;
+            }
+        }
+        live.push_back(std::move(function));
+    }
+    pci_cleanup(access);
+    if (live.empty())
+        GTEST_SKIP() << "this machine shows no PCI function";
+    std::sort(live.begin(), live.end(), [](const Live& a, const Live& b) { return a.slot < b.slot; });
+
+    // Elevation is not asked for: the driver reads what this user may.
+    ChildOptions child = options({"--json"});
+    child.environment.push_back("SLOTWEAVE_ELEVATE=");
+    const auto run = RunChild(child);
+    ASSERT_EQ(run.exitStatus, 0) << run.standardError;
+    const QJsonArray functions =
+        QJsonDocument::fromJson(QByteArray::fromStdString(run.standardOutput))["functions"].toArray();
+    ASSERT_EQ(static_cast<std::size_t>(functions.size()), live.size());
+    for (std::size_t i = 0; i < live.size(); ++i) {
+        SCOPED_TRACE(live[i].slot);
+        const QJsonObject function = functions[static_cast<qsizetype>(i)].toObject();
+        EXPECT_EQ(function["bytesRead"].toInt(), static_cast<int>(live[i].bytes.size()));
+        // The header only: a live device's status bits may change between two reads.
+        const QByteArray bytes = QByteArray::fromHex(function["bytes"].toString().toLatin1());
+        ASSERT_GE(bytes.size(), 16);
+        EXPECT_TRUE(std::equal(live[i].bytes.begin(), live[i].bytes.begin() + 4,
+                               reinterpret_cast<const std::uint8_t*>(bytes.constData())));
     }
 }
 

@@ -47,6 +47,18 @@ TEST(RenderText, AnInvertedFlagReadsByItsMeaning)
     EXPECT_EQ(decode::FieldText(b3), "B3-");
 }
 
+TEST(RenderText, EveryAddressHasItsDomainWhenTheBusHasOneOutsideDomainZero)
+{
+    EXPECT_EQ(decode::SlotText({0, 3, 0x1f, 1}), "03:1f.1");
+    EXPECT_EQ(decode::SlotText({0, 3, 0x1f, 1}, true), "0000:03:1f.1");
+    EXPECT_EQ(decode::SlotText({0xffff, 0xff, 0x1f, 7}), "ffff:ff:1f.7");
+    decode::DecodedFunction decoded;
+    decode::RenderedFunction function{{0, 3, 0, 0}, "", {}, &decoded, true};
+    std::string text;
+    decode::AppendFunctionText(text, function);
+    EXPECT_EQ(text, "0000:03:00.0\n\n");
+}
+
 TEST(RenderText, AddressOutsideDomainZeroAndListEnds)
 {
     struct Case {
