@@ -26,6 +26,7 @@ public:
     [[nodiscard]] bool commit();
 
     [[nodiscard]] bool ok() const { return m_error.empty(); }
+    [[nodiscard]] bool toFile() const { return m_path.has_value(); }
     [[nodiscard]] const std::string& error() const { return m_error; }
 
 private:

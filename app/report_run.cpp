@@ -119,11 +119,14 @@ public:
         add(record, std::span<const std::uint8_t>(m_space, cfgsnap::kExtendedConfigSpaceSize));
     }
 
-    // Writes the rest and puts the output in place.
-    [[nodiscard]] bool finish()
+    // Writes the rest and puts the output in place. A run that failed writes out on standard
+    // output what it read (a whole JSON document, if one), but never replaces a file.
+    [[nodiscard]] bool finish(bool runSucceeded)
     {
         if (m_json)
             decode::AppendJsonEnd(m_pending);
+        if (!runSucceeded && m_output.toFile())
+            return false;
         flush();
         return m_output.commit();
     }
@@ -163,7 +166,9 @@ private:
 };
 
 // The scan as the startup dialog performs it, each record handed to the writer at once.
-BOOL ScanBus(HANDLE device, ReportWriter& writer, std::string& failureDetail)
+// FALSE when the first request failed; `stoppedAt` is the number of functions reported when the
+// driver's list went on past the most a bus can hold, else 0.
+BOOL ScanBus(HANDLE device, ReportWriter& writer, std::string& failureDetail, std::size_t& stoppedAt)
 {
     cfgsnap::ScanRecord buffer{};
     auto* raw = reinterpret_cast<unsigned char*>(&buffer);
@@ -188,10 +193,23 @@ BOOL ScanBus(HANDLE device, ReportWriter& writer, std::string& failureDetail)
         clear();
     } while (records.size() < kMaxFunctions &&
              DeviceIoControl(device, cfgsnap::IOCTL_SCAN_NEXT, nullptr, 0, &buffer, sizeof buffer, &returned, nullptr));
+    // What was read is still reported, and the run tells that the list did not end.
+    stoppedAt = records.size() >= kMaxFunctions && DeviceIoControl(device, cfgsnap::IOCTL_SCAN_NEXT, nullptr, 0,
+                                                                   &buffer, sizeof buffer, &returned, nullptr)
+                    ? records.size()
+                    : 0;
     writer.showDomains(records);
     for (std::size_t i = 0; i < records.size(); ++i)
         writer.addLive(records[i], counts[i], device);
     return TRUE;
+}
+
+// The dialog's texts break their lines as Windows does; a terminal's lines end in "\n".
+std::string OneLineBreaks(std::string text)
+{
+    for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at))
+        text.replace(at, 2, "\n");
+    return text;
 }
 
 class Run {
@@ -203,9 +221,7 @@ public:
     void report(ui::UINT messageId, const std::string& detail = {})
     {
         const DWORD code = GetLastError();
-        std::string text = CPCIStartup::ComposeReport(code, messageId, detail);
-        for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at))
-            text.replace(at, 2, "\n");
+        const std::string text = OneLineBreaks(CPCIStartup::ComposeReport(code, messageId, detail));
         std::fprintf(m_errors, "slotweave: %s\n", text.c_str());
         m_failed = true;
     }
@@ -256,8 +272,15 @@ void RunLifeCycle(Run& run, ReportWriter& writer)
             run.report(startup::kStringOpenDeviceFailed);
         } else {
             std::string failure;
-            if (!ScanBus(device, writer, failure))
+            std::size_t stoppedAt = 0;
+            if (!ScanBus(device, writer, failure, stoppedAt)) {
                 run.report(startup::kStringNoDevices, failure);
+            } else if (stoppedAt != 0) {
+                SetLastError(ERROR_INVALID_DATA);
+                run.report(startup::kStringScanStopped,
+                           decode::FormatText(ui::LoadString(startup::kStringScanStoppedDetail).value_or(std::string()),
+                                              static_cast<unsigned>(stoppedAt)));
+            }
             CloseHandle(device);
         }
         manager = OpenSCManagerA(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
@@ -310,14 +333,12 @@ int RunReport(const ReportRequest& request, std::FILE* errors)
         ReadSavedBus(run, writer, *request.savedBus);
     else
         RunLifeCycle(run, writer);
-    // A failed run writes no file; on standard output what was read stays where it went.
-    if (run.failed())
-        return kReportFailed;
-    if (!writer.finish()) {
+    const bool succeeded = !run.failed();
+    if (!writer.finish(succeeded) && succeeded) {
         run.fail(writer.output().error());
         return kReportFailed;
     }
-    return kReportSucceeded;
+    return succeeded ? kReportSucceeded : kReportFailed;
 }
 
 } // namespace app

@@ -4,6 +4,8 @@
 // bytes, into a file that only a whole report replaces, and the exit statuses 0, 1 and 2.
 
 #include "decode/capability_walk.h"
+#include "platform/registry.h"
+#include "registry/registry_access.h"
 #include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
 
@@ -19,6 +21,7 @@ extern "C" {
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -258,6 +261,30 @@ TEST_F(Report, AnOutputThatCannotBeMadeFailsBeforeTheDriverRuns)
     EXPECT_EQ(run.exitStatus, 1);
     EXPECT_EQ(run.standardError.find("CreateService"), std::string::npos) << run.standardError;
     EXPECT_NE(run.standardError.find("No such file or directory"), std::string::npos) << run.standardError;
+}
+
+// A driver whose list never ends: the report holds a whole domain's functions, and the run
+// says that it stopped, in the startup dialog's words, and fails.
+TEST_F(Report, ADriverWhoseListNeverEndsIsStoppedAfterAWholeDomain)
+{
+    const auto image = m_home.path() / "test_endless.sys";
+    std::filesystem::copy_file(testsupport::ImageFile("test_endless.sys"), image);
+    {
+        // The program's settings live where its environment says.
+        testsupport::ScopedEnv config("XDG_CONFIG_HOME", (m_home.path() / "config").string());
+        ASSERT_TRUE(registry::SetRegistryString(win32::HKEY_CURRENT_USER, "CfgSnap Driver", image.string()));
+    }
+    ChildOptions child = options({"--json"});
+    child.limit = std::chrono::seconds(60);
+    const auto run = RunChild(child);
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_NE(run.standardError.find("slotweave: Error scanning PCI bus"), std::string::npos) << run.standardError;
+    EXPECT_NE(run.standardError.find("the scan was stopped after 65536"), std::string::npos) << run.standardError;
+    // What was read went out all the same, as a whole document.
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(run.standardOutput), &error);
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString();
+    EXPECT_EQ(document["functions"].toArray().size(), 65536);
 }
 
 TEST_F(Report, UsageErrorsExitTwo)
