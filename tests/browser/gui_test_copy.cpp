@@ -173,7 +173,8 @@ TEST(Copy, CopyPageCopiesEveryFieldByItsNameInTheRadixShownThenTheDump)
         ASSERT_NE(label, nullptr);
         QMenu* menu = rightClick(label, label->rect().center());
         ASSERT_NE(menu, nullptr);
-        EXPECT_EQ(itemTexts(*menu), QStringList{QStringLiteral("Copy &page")});
+        // The page's menu also opens its function's Details view.
+        EXPECT_EQ(itemTexts(*menu), (QStringList{QStringLiteral("Copy &page"), QStringLiteral("&Details...\tCtrl+D")}));
         menu->actions().front()->trigger();
         menu->close();
         std::vector<std::string> lines = linesOf(clipboardText());

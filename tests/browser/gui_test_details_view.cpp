@@ -199,7 +199,7 @@ TEST(DetailsView, FromTheDevicePageByShortcutOncePerFunctionNamedAndCopiedByKeyb
     EXPECT_TRUE(kept.isNull() || !kept->isVisible());
 }
 
-TEST(DetailsView, FromThePagesContextMenuWithTheWindowMenuAfterIt)
+TEST(DetailsView, FromThePagesContextMenuBesideItsCopyCommand)
 {
     DetailsSheet fixture;
     fixture.run([&] {
@@ -209,10 +209,16 @@ TEST(DetailsView, FromThePagesContextMenuWithTheWindowMenuAfterIt)
         emit page->customContextMenuRequested(QPoint(1, 1));
         QMenu* menu = OpenMenu();
         ASSERT_NE(menu, nullptr);
-        ASSERT_GE(menu->actions().size(), 3);
-        EXPECT_EQ(menu->actions()[0]->text().toStdString(), browser::kDetailsMenuText);
-        EXPECT_TRUE(menu->actions()[1]->isSeparator());
-        menu->actions()[0]->trigger();
+        QAction* details = nullptr;
+        for (QAction* action : menu->actions()) {
+            if (action->text().startsWith(QString::fromUtf8(browser::kDetailsMenuText)))
+                details = action;
+        }
+        ASSERT_NE(details, nullptr);
+        // The item shows the sheet's shortcut; the page's copy command stays beside it.
+        EXPECT_TRUE(details->text().endsWith(browser::DetailsShortcut().toString(QKeySequence::NativeText)));
+        EXPECT_GE(menu->actions().size(), 2);
+        details->trigger();
         menu->close();
         ASSERT_EQ(fixture.views().size(), 1u);
         EXPECT_TRUE(fixture.views().front()->isOf(0, 0x03));
