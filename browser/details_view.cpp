@@ -18,6 +18,7 @@
 #include <QKeySequence>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -32,6 +33,20 @@ QString Text(const std::string& text)
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+// Moving through the tree never scrolls it sideways: the lines are longer than the view, and a
+// line scrolled to its start would hide where it stands in the tree. The scroll bar still does.
+class DetailsTree : public QTreeWidget {
+public:
+    using QTreeWidget::QTreeWidget;
+
+    void scrollTo(const QModelIndex& index, ScrollHint hint) override
+    {
+        const int sideways = horizontalScrollBar()->value();
+        QTreeWidget::scrollTo(index, hint);
+        horizontalScrollBar()->setValue(sideways);
+    }
+};
+
 // The view's size on first opening: room for the longest register lines of an Express function.
 constexpr int kInitialWidth = 760;
 constexpr int kInitialHeight = 560;
@@ -41,7 +56,7 @@ constexpr int kInitialHeight = 560;
 DetailsView::DetailsView(QWidget* sheetWindow, std::uint32_t busNumber, std::uint32_t slotNumber, std::string title,
                          std::vector<DetailsNode> nodes)
     : QDialog(sheetWindow, Qt::Window), m_busNumber(busNumber), m_slotNumber(slotNumber), m_title(std::move(title)),
-      m_nodes(std::move(nodes)), m_tree(new QTreeWidget(this)), m_copyAll(new QPushButton(tr("Copy &all"), this)),
+      m_nodes(std::move(nodes)), m_tree(new DetailsTree(this)), m_copyAll(new QPushButton(tr("Copy &all"), this)),
       m_close(new QPushButton(tr("&Close"), this))
 {
     setAttribute(Qt::WA_DeleteOnClose);

@@ -20,6 +20,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -166,6 +167,8 @@ TEST(DetailsView, FromTheDevicePageByShortcutOncePerFunctionNamedAndCopiedByKeyb
         QTest::keyClick(tree, Qt::Key_Right);
         QTest::keyClick(tree, Qt::Key_Down);
         EXPECT_EQ(tree->currentItem(), caps->child(0));
+        // Going deeper keeps the tree where it stands sideways.
+        EXPECT_EQ(tree->horizontalScrollBar()->value(), 0);
         QGuiApplication::clipboard()->clear();
         QTest::keySequence(tree, QKeySequence::Copy);
         const std::string copied = QGuiApplication::clipboard()->text().toStdString();
