@@ -52,8 +52,12 @@ void AppendFieldText(std::string& out, const Field& field)
         return;
     }
     out += field.name;
-    if (!field.name.empty() && field.joiner != '\0')
+    if (!field.name.empty() && field.joiner != '\0') {
         out += field.joiner;
+        // A colon is followed by a blank: "Completion Timeout: Range ABCD".
+        if (field.joiner == ':')
+            out += ' ';
+    }
     out += field.meaning;
 }
 

@@ -2,6 +2,7 @@
 #include "decode/render_text.h"
 
 #include <algorithm>
+#include <string_view>
 
 namespace decode {
 namespace {
@@ -10,16 +11,51 @@ namespace {
 constexpr std::size_t kHeaderBytes = 64;
 constexpr std::size_t kBytesPerLine = 16;
 
+// The group name of a flag named "PME(D0)": "PME"; empty for any other field.
+std::string_view GroupOf(const Field& field)
+{
+    const std::string_view name = field.name;
+    const std::size_t open = name.find('(');
+    if (!field.flag || open == std::string_view::npos || open == 0 || name.back() != ')')
+        return {};
+    return name.substr(0, open);
+}
+
+// The field at `at`, or the run of flags of one group that starts there written as lspci groups
+// them, "PME(D0+,D1-,D2-,D3hot+,D3cold+)". Returns the index after what was written.
+std::size_t AppendFieldGroup(std::string& out, const std::vector<Field>& fields, std::size_t at)
+{
+    const std::string_view group = GroupOf(fields[at]);
+    std::size_t end = at + 1;
+    while (!group.empty() && end < fields.size() && GroupOf(fields[end]) == group)
+        ++end;
+    if (end - at < 2) {
+        AppendFieldText(out, fields[at]);
+        return at + 1;
+    }
+    out += group;
+    out += '(';
+    for (std::size_t i = at; i < end; ++i) {
+        if (i > at)
+            out += ',';
+        const std::string& name = fields[i].name;
+        out.append(name, group.size() + 1, name.size() - group.size() - 2);
+        out += fields[i].set() ? '+' : '-';
+    }
+    out += ')';
+    return end;
+}
+
 void AppendFields(std::string& out, const Register& reg)
 {
     if (reg.fields.empty()) {
         AppendHex(out, reg.value, reg.size * 2);
         return;
     }
-    for (std::size_t i = 0; i < reg.fields.size(); ++i) {
+    for (std::size_t i = 0; i < reg.fields.size();) {
         if (i > 0)
             out += ' ';
-        AppendFieldText(out, reg.fields[i]);
+        i = AppendFieldGroup(out, reg.fields, i);
     }
 }
 

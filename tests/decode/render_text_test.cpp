@@ -59,6 +59,34 @@ TEST(RenderText, EveryAddressHasItsDomainWhenTheBusHasOneOutsideDomainZero)
     EXPECT_EQ(text, "0000:03:00.0\n\n");
 }
 
+// Flags of one group read as lspci groups them; a colon joins with a blank after it.
+TEST(RenderText, GroupedFlagsAndJoiners)
+{
+    using decodetest::Flag;
+    using decodetest::Valued;
+    decode::DecodedFunction decoded;
+    decoded.header.registers.push_back(
+        decode::Register{"Flags",
+                         0x42,
+                         2,
+                         0,
+                         {Flag("PMEClk", 3, false), Flag("PME(D0)", 11, true), Flag("PME(D1)", 12, false),
+                          Flag("PME(D3cold)", 15, true), Flag("(odd)", 1, true), Flag("Lone(x)", 2, true)}});
+    decoded.header.registers.push_back(
+        decode::Register{"DevCap2",
+                         0x94,
+                         4,
+                         0,
+                         {Valued("Completion Timeout", 0, 3, 0xf, "Range ABCD", ':'), Valued("BAR", 0, 3, 0, "0", '\0'),
+                          Valued("", 0, 7, 0, "whole")}});
+    decode::RenderedFunction function{{0, 1, 0, 0}, "", {}, &decoded};
+    std::string text;
+    decode::AppendFunctionText(text, function);
+    EXPECT_EQ(text, "01:00.0\n"
+                    "\tFlags: PMEClk- PME(D0+,D1-,D3cold+) (odd)+ Lone(x)+\n"
+                    "\tDevCap2: Completion Timeout: Range ABCD BAR0 whole\n\n");
+}
+
 TEST(RenderText, AddressOutsideDomainZeroAndListEnds)
 {
     struct Case {
