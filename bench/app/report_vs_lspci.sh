@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: GPL-2.0-or-later
 # Times `slotweave --report` (text and JSON) against `lspci -vvv -F` on one saved bus of many
 # functions, as whole processes side by side (farm-bench pairs the runs). The bus is made of
-# real functions: those of the saved buses named (default: this repository's machine captures),
+# real functions: those of the saved buses named (default: this repository's captures),
 # repeated under new addresses until there are COUNT of them.
 # Usage: bench/app/report_vs_lspci.sh [-n COUNT] [BUILD-BIN-FOLDER] [SAVED-BUS]...
 set -euo pipefail
@@ -16,7 +16,9 @@ bin="${1:-build/default/bin}"
 shift || true
 sources=("$@")
 if [[ ${#sources[@]} -eq 0 ]]; then
-    sources=(tests/data/machine_kvm_xxxx.txt tests/data/machine_kvm_xxx.txt tests/data/cfgsnap_bus.txt)
+    # Real functions: PCI Express ports and endpoints with their extended lists, and a virtual
+    # machine's conventional ones.
+    sources=(tests/data/decode_bus.txt tests/data/extended_*.txt tests/data/machine_kvm_xxxx.txt)
 fi
 for tool in farm-bench lspci; do
     command -v "$tool" >/dev/null || { echo "report_vs_lspci: $tool is needed" >&2; exit 1; }
