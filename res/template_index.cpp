@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// Template 131: the index page, a tree of every function found and the button that goes to
-// the selected function's page.
+// Template 131: the index page, a tree of every function found, the button that goes to the
+// selected function's page, and the field that finds functions in the tree.
 
 #include "res/templates.h"
 
@@ -13,6 +13,9 @@ constexpr ControlTemplate kControls[] = {
     {ControlClass::TreeView, 1040, "Tree1", 0, 0, 169, 249,
      kChild | TVS_HASLINES | TVS_HASBUTTONS | TVS_LINESATROOT | TVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP},
     {ControlClass::Button, 1042, "&Goto", 174, 5, 50, 14, kChild | BS_DEFPUSHBUTTON | WS_TABSTOP},
+    // In the free space of the right column: the field that narrows the tree to what it finds.
+    {ControlClass::Static, 1045, "Fi&nd:", 174, 43, 50, 8, kChild | SS_LEFT},
+    {ControlClass::Edit, 1046, "", 174, 53, 50, 12, kChild | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP},
 };
 
 } // namespace
