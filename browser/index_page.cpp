@@ -6,18 +6,63 @@
 #include "browser/details_view.h"
 #include "browser/device_fields.h"
 #include "browser/device_page.h"
+#include "browser/function_facts.h"
 #include "browser/index_tree.h"
+#include "browser/system_id_names.h"
 
 #include "ui/property_sheet.h"
 #include "ui/resources.h"
 
+#include <QAction>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QWidget>
+
 #include <algorithm>
+#include <functional>
 
 namespace {
 
 constexpr int kGotoButton = 1042;
 constexpr int kDetailsButton = 1043;
 constexpr int kTree = 1040;
+constexpr int kFindField = 1046;
+
+// Enter and Escape in the Find field are the field's: Enter goes to the first function found
+// (not to the default button), Escape empties the field (and only closes the sheet when it is
+// empty already).
+class FindFieldKeys : public QObject {
+public:
+    FindFieldKeys(QWidget* field, std::function<void()> enter, std::function<bool()> escape)
+        : QObject(field), m_enter(std::move(enter)), m_escape(std::move(escape))
+    {
+        field->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride)
+            return QObject::eventFilter(watched, event);
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+            return QObject::eventFilter(watched, event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            if (event->type() == QEvent::KeyPress)
+                m_enter();
+            event->accept();
+            return event->type() == QEvent::KeyPress;
+        }
+        if (key->key() == Qt::Key_Escape && event->type() == QEvent::KeyPress && m_escape())
+            return true;
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_enter;
+    std::function<bool()> m_escape;
+};
 
 // The index rules' view of the page's tree view.
 class TreeViewModel : public browser::IndexTreeModel {
@@ -68,6 +113,7 @@ CIndex::CIndex() : PropertyPage(131), m_title(ui::LoadString(116).value_or(std::
     MapCommand(kGotoButton, ui::BN_CLICKED, &CIndex::OnGoto);
     MapCommand(kDetailsButton, ui::BN_CLICKED, &CIndex::OnDetails);
     MapNotify(kTree, ui::TVN_SELCHANGED, &CIndex::OnSelchangedTree);
+    MapCommand(kFindField, ui::EN_CHANGE, &CIndex::OnFindChanged);
 }
 
 CIndex::~CIndex() = default;
@@ -78,6 +124,7 @@ void CIndex::DoDataExchange(ui::DataExchange& dx)
     dx.Bind(kGotoButton, m_goto);
     dx.Bind(kDetailsButton, m_details);
     dx.Bind(kTree, m_tree);
+    dx.Bind(kFindField, m_find);
 }
 
 ui::BOOL CIndex::OnInitDialog()
@@ -97,14 +144,90 @@ ui::BOOL CIndex::OnInitDialog()
         const auto& device = static_cast<const PCIData&>(*page);
         const std::uint16_t vendorId = browser::VendorId(device.m_record);
         const browser::VendorNames names = browser::VendorNodeNames(vendorId);
-        if (ui::HTREEITEM vendor = FindOrAddVendor(names.shortName, names.fullName, vendorId))
-            AddDevice(vendor, device, i);
+        ui::HTREEITEM vendor = FindOrAddVendor(names.shortName, names.fullName, vendorId);
+        ui::HTREEITEM node = vendor != nullptr ? AddDevice(vendor, device, i) : nullptr;
+        if (node == nullptr)
+            continue;
+        const auto known = std::find(m_findVendors.begin(), m_findVendors.end(), vendor);
+        const std::size_t vendorIndex = static_cast<std::size_t>(known - m_findVendors.begin());
+        if (known == m_findVendors.end())
+            m_findVendors.push_back(vendor);
+        m_findEntries.push_back(FindEntry{vendor, node, vendorIndex});
     }
     explainTreeSoon();
     // Ctrl+C in the tree copies the selected node with everything below it.
     browser::AddCopyCommands(*m_tree.widget(),
                              {{0, QKeySequence::Copy, [this] { return selectedBranchText(m_tree); }}});
+    new FindFieldKeys(
+        m_find.widget(), [this] { GotoFirstFound(); },
+        [this] {
+            if (m_find.GetWindowText().empty())
+                return false;
+            m_find.SetWindowText("");
+            return true;
+        });
+    // Ctrl+F anywhere in the sheet; the action goes with this page's tree.
+    if (sheet != nullptr && sheet->widget() != nullptr) {
+        auto* find = new QAction(m_tree.widget());
+        find->setShortcut(QKeySequence::Find);
+        find->setShortcutContext(Qt::WindowShortcut);
+        QObject::connect(find, &QAction::triggered, m_tree.widget(), [this] { StartFinding(); });
+        sheet->widget()->addAction(find);
+    }
     return ui::TRUE;
+}
+
+void CIndex::OnFindChanged()
+{
+    const browser::FunctionQuery query(m_find.GetWindowText());
+    if (m_findFacts.empty() && !query.matchesAll()) {
+        const browser::SystemIdNames* names = browser::SharedSystemIdNames();
+        ui::PropertySheet* sheet = GetSheet();
+        m_findFacts.reserve(m_findEntries.size());
+        for (const FindEntry& entry : m_findEntries) {
+            const auto index = static_cast<int>(m_tree.GetItemData(entry.device));
+            const auto* page = sheet != nullptr ? dynamic_cast<const PCIData*>(sheet->GetPage(index)) : nullptr;
+            m_findFacts.push_back(page != nullptr ? browser::FactsOf(page->m_record, names) : browser::FunctionFacts{});
+        }
+    }
+    std::vector<bool> vendorShown(m_findVendors.size(), false);
+    QWidget* view = m_tree.widget();
+    view->setUpdatesEnabled(false);
+    for (std::size_t i = 0; i < m_findEntries.size(); ++i) {
+        const bool shown = query.matchesAll() || query.matches(m_findFacts[i]);
+        m_tree.SetItemHidden(m_findEntries[i].device, !shown);
+        if (shown)
+            vendorShown[m_findEntries[i].vendorIndex] = true;
+    }
+    for (std::size_t i = 0; i < m_findVendors.size(); ++i)
+        m_tree.SetItemHidden(m_findVendors[i], !vendorShown[i]);
+    view->setUpdatesEnabled(true);
+}
+
+void CIndex::GotoFirstFound()
+{
+    // In the tree's order, as the user sees it.
+    for (ui::HTREEITEM vendor = m_tree.GetRootItem(); vendor != nullptr; vendor = m_tree.GetNextSiblingItem(vendor)) {
+        if (m_tree.IsItemHidden(vendor))
+            continue;
+        for (ui::HTREEITEM node = m_tree.GetChildItem(vendor); node != nullptr;
+             node = m_tree.GetNextSiblingItem(node)) {
+            const auto page = static_cast<int>(m_tree.GetItemData(node));
+            if (page != 0 && !m_tree.IsItemHidden(node) && GetSheet() != nullptr) {
+                GetSheet()->SetActivePage(page);
+                return;
+            }
+        }
+    }
+}
+
+void CIndex::StartFinding()
+{
+    if (ui::PropertySheet* sheet = GetSheet())
+        sheet->SetActivePage(this);
+    m_find.widget()->setFocus(Qt::ShortcutFocusReason);
+    if (auto* field = qobject_cast<QLineEdit*>(m_find.widget()))
+        field->selectAll();
 }
 
 ui::HTREEITEM CIndex::FindOrAddVendor(const std::string& shortName, const std::string& fullName, std::uint16_t vendorId)

@@ -2,14 +2,18 @@
 #pragma once
 
 // The first page of the browser: every PCI function as a tree grouped by vendor, built from the
-// device pages the sheet holds, and a Goto button that opens the selected function's page.
+// device pages the sheet holds, a Goto button that opens the selected function's page, and a
+// Find field that narrows the tree to the functions it matches.
 
+#include "browser/function_query.h"
 #include "ui/button.h"
+#include "ui/edit.h"
 #include "ui/property_page.h"
 #include "ui/tree_view.h"
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class PCIData;
 
@@ -48,8 +52,26 @@ private:
     void relabelUnlistedDevices();
     [[nodiscard]] std::string explainNode(ui::HTREEITEM node) const;
 
+    // Find: the tree shows only the functions the field's text matches (function_query.h).
+    void OnFindChanged();
+    // Enter in the field: the first function shown in the tree gets its page.
+    void GotoFirstFound();
+    // Ctrl+F on any page: this page, and the field with its text selected.
+    void StartFinding();
+
+    struct FindEntry {
+        ui::HTREEITEM vendor;
+        ui::HTREEITEM device;
+        std::size_t vendorIndex; // into m_findVendors
+    };
+
     ui::Button m_goto;
     ui::Button m_details;
     ui::TreeView m_tree;
+    ui::Edit m_find;
     std::string m_title;
+    std::vector<FindEntry> m_findEntries; // in page order
+    std::vector<ui::HTREEITEM> m_findVendors;
+    // Made at the first search: a search that is never made costs nothing.
+    std::vector<browser::FunctionFacts> m_findFacts;
 };

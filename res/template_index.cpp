@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Template 131: the index page, a tree of every function found, the button that goes to the
-// selected function's page and the one that opens its Details view.
+// selected function's page, the one that opens its Details view, and the field that finds
+// functions in the tree.
 
 #include "res/templates.h"
 
@@ -16,6 +17,9 @@ constexpr ControlTemplate kControls[] = {
     // In the free space below Goto: the selected function's Details view. Goto stays the
     // default button.
     {ControlClass::Button, 1043, "&Details", 174, 23, 50, 14, kChild | BS_PUSHBUTTON | WS_TABSTOP},
+    // Below it, the field that narrows the tree to what it finds.
+    {ControlClass::Static, 1045, "Fi&nd:", 174, 43, 50, 8, kChild | SS_LEFT},
+    {ControlClass::Edit, 1046, "", 174, 53, 50, 12, kChild | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP},
 };
 
 } // namespace

@@ -174,6 +174,24 @@ BOOL TreeView::SetItemData(HTREEITEM handle, DWORD_PTR data)
     return TRUE;
 }
 
+BOOL TreeView::SetItemHidden(HTREEITEM handle, bool hidden)
+{
+    auto* view = tree(widget());
+    QTreeWidgetItem* item = view ? view->item(handle) : nullptr;
+    if (item == nullptr)
+        return FALSE;
+    if (item->isHidden() != hidden)
+        item->setHidden(hidden);
+    return TRUE;
+}
+
+bool TreeView::IsItemHidden(HTREEITEM handle) const
+{
+    auto* view = tree(widget());
+    QTreeWidgetItem* item = view ? view->item(handle) : nullptr;
+    return item != nullptr && item->isHidden();
+}
+
 BOOL TreeView::SelectItem(HTREEITEM handle)
 {
     auto* view = tree(widget());

@@ -71,6 +71,10 @@ public:
     [[nodiscard]] std::string GetItemExplanation(HTREEITEM item) const;
     [[nodiscard]] DWORD_PTR GetItemData(HTREEITEM item) const;
     BOOL SetItemData(HTREEITEM item, DWORD_PTR data);
+    // Hides an item and everything below it from view, or shows it again; a hidden item keeps
+    // its place, its data and its children.
+    BOOL SetItemHidden(HTREEITEM item, bool hidden);
+    [[nodiscard]] bool IsItemHidden(HTREEITEM item) const;
     // Selects `item` (nullptr: nothing), which notifies the parent.
     BOOL SelectItem(HTREEITEM item);
     BOOL Expand(HTREEITEM item, UINT code);

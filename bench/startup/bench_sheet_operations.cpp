@@ -11,6 +11,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLineEdit>
 #include <QTimer>
 #include <QToolButton>
 
@@ -30,6 +31,7 @@ using Clock = std::chrono::steady_clock;
 constexpr int kStringCaption = 102;
 constexpr int kTreeId = 1040;
 constexpr int kGotoId = 1042;
+constexpr int kFindId = 1046;
 constexpr int kSettleMs = 200;
 
 // The functions the saved-bus generator writes: two per device, 32 devices per bus.
@@ -155,6 +157,38 @@ void BM_GotoUnopenedPage(benchmark::State& state)
     });
 }
 
+// One keystroke in the index page's Find field and the repaint it causes: every round narrows the
+// tree to bus 1 of each domain (64 functions each), or brings back all of them, so that nearly
+// every function's node changes. The first search, which gathers the functions' names, is made before the clock runs.
+void BM_FindKeystroke(benchmark::State& state)
+{
+    runSheet(static_cast<std::size_t>(state.range(0)), [&](CSlotweaveDlg& sheet) {
+        ui::Window* field = sheet.GetPage(0)->GetDlgItem(kFindId);
+        if (field == nullptr || qobject_cast<QLineEdit*>(field->widget()) == nullptr) {
+            state.SkipWithError("the index page has no Find field");
+            return;
+        }
+        // As typing does: the page hears of every change of the field's text.
+        field->SetWindowText("1:");
+        auto* tree = dynamic_cast<ui::TreeView*>(sheet.GetPage(0)->GetDlgItem(kTreeId));
+        std::size_t shown = 0;
+        for (ui::HTREEITEM item = tree->GetChildItem(tree->GetRootItem()); item != nullptr;
+             item = tree->GetNextSiblingItem(item))
+            shown += tree->GetItemData(item) != 0 && !tree->IsItemHidden(item);
+        if (shown < 64 || shown > 512) {
+            state.SkipWithError(("the search shows " + std::to_string(shown) + " functions, not a few buses").c_str());
+            return;
+        }
+        field->SetWindowText("");
+        drain(*sheet.widget());
+        bool narrow = true;
+        for (auto _ : state) {
+            state.SetIterationTime(timed(*sheet.widget(), [&] { field->SetWindowText(narrow ? "1:" : ""); }));
+            narrow = !narrow;
+        }
+    });
+}
+
 void BM_ScrollArrowStep(benchmark::State& state)
 {
     runSheet(static_cast<std::size_t>(state.range(0)), [&](CSlotweaveDlg& sheet) {
@@ -212,6 +246,7 @@ void BM_CloseSheet(benchmark::State& state)
 
 BENCHMARK(BM_SwitchToLastTabAndBack)->Arg(16384)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_GotoUnopenedPage)->Arg(16384)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_FindKeystroke)->Arg(16384)->Arg(65536)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_ScrollArrowStep)->Arg(16384)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_CloseSheet)->Arg(16384)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -1,0 +1,18 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#pragma once
+
+// The facts the Find field matches a function on, from its record: its address, identifiers,
+// class code and names (the built-in tables' and, when the system's PCI ID list is there,
+// today's).
+
+#include "browser/function_query.h"
+#include "cfgsnap/cfgsnap_ioctl.h"
+
+namespace browser {
+
+class SystemIdNames;
+
+// `names`: the system's list, or nullptr when there is none.
+[[nodiscard]] FunctionFacts FactsOf(const cfgsnap::ScanRecord& record, const SystemIdNames* names);
+
+} // namespace browser
