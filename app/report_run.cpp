@@ -17,6 +17,7 @@
 #include "registry/registry_string.h"
 #include "startup/driver_path_check.h"
 #include "startup/pci_startup.h"
+#include "startup/scan_failure_text.h"
 #include "startup/startup_ids.h"
 #include "ui/resources.h"
 
@@ -54,19 +55,6 @@ std::string FunctionTitle(const std::uint8_t* config)
         title += decode::FormatText("Device %04x", device);
     title += decode::FormatText(" (rev %02x)", config[8]);
     return title;
-}
-
-// The driver's words for a failed first request, as the startup dialog asks for them.
-std::string ScanFailureText(HANDLE device)
-{
-    const DWORD error = GetLastError();
-    char text[1024];
-    DWORD returned = 0;
-    std::string detail;
-    if (DeviceIoControl(device, cfgsnap::IOCTL_SCAN_FAILURE_TEXT, nullptr, 0, text, sizeof text, &returned, nullptr))
-        detail.assign(text, std::min<DWORD>(returned, sizeof text));
-    SetLastError(error);
-    return detail;
 }
 
 class ReportWriter {
@@ -179,7 +167,7 @@ BOOL ScanBus(HANDLE device, ReportWriter& writer, std::string& failureDetail, st
     DWORD returned = 0;
     clear();
     if (!DeviceIoControl(device, cfgsnap::IOCTL_SCAN_FIRST, nullptr, 0, &buffer, sizeof buffer, &returned, nullptr)) {
-        failureDetail = ScanFailureText(device);
+        failureDetail = startup::ScanFailureText(device);
         return FALSE;
     }
     // The records first, as the window's scan takes them (no real machine has more functions
@@ -205,11 +193,16 @@ BOOL ScanBus(HANDLE device, ReportWriter& writer, std::string& failureDetail, st
 }
 
 // The dialog's texts break their lines as Windows does; a terminal's lines end in "\n".
-std::string OneLineBreaks(std::string text)
+std::string OneLineBreaks(const std::string& text)
 {
-    for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at))
-        text.replace(at, 2, "\n");
-    return text;
+    std::string lines;
+    lines.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            continue;
+        lines.push_back(text[i]);
+    }
+    return lines;
 }
 
 class Run {

@@ -26,6 +26,7 @@
 #include "registry/registry_string.h"
 #include "startup/elevation_note.h"
 #include "startup/run_event_pump.h"
+#include "startup/scan_failure_text.h"
 #include "startup/start_failure.h"
 #include "startup/startup_ids.h"
 #include "ui/resources.h"
@@ -87,20 +88,6 @@ std::string PageCaption(const cfgsnap::ScanRecord& record)
 {
     return browser::FormatText("%u:%u:%u", record.busNumber, cfgsnap::DeviceNumber(record.slotNumber),
                                cfgsnap::FunctionNumber(record.slotNumber));
-}
-
-// The driver's words for a failed first request (which line of a saved bus is wrong, say); empty
-// when it has none. The last error of the failed request is kept for the report.
-std::string ScanFailureText(HANDLE device)
-{
-    const DWORD error = GetLastError();
-    char text[1024];
-    DWORD returned = 0;
-    std::string detail;
-    if (DeviceIoControl(device, cfgsnap::IOCTL_SCAN_FAILURE_TEXT, nullptr, 0, text, sizeof text, &returned, nullptr))
-        detail.assign(text, std::min<DWORD>(returned, sizeof text));
-    SetLastError(error);
-    return detail;
 }
 
 // How many functions the driver read in all; 0 when it does not say.
