@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// One whole driver run on a saved bus, as a process of its own, so that it can be timed against
-// another reader of the same file (lspci -xxx -F): install CFGSNAP.sys, start it in its driver
-// host, open the device, read every record, close, stop and remove.
+// One whole driver run on a saved bus, or on the live bus, as a process of its own, so that it can
+// be timed against another reader of the same file (lspci -xxx -F) or of the same bus (pci_floor):
+// install CFGSNAP.sys, start it in its driver host, open the device, read every record, close,
+// stop and remove.
 //   cfgsnap_scan <saved bus>
+//   cfgsnap_scan --live
 // Prints the number of records read; exits 1 when a step fails.
 
 #include "cfgsnap/cfgsnap_ioctl.h"
@@ -20,10 +22,13 @@ using namespace win32;
 int main(int argc, char** argv)
 {
     if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <saved bus>\n", argv[0]);
+        std::fprintf(stderr, "usage: %s <saved bus> | --live\n", argv[0]);
         return 2;
     }
-    setenv("CFGSNAP_DUMP", argv[1], 1);
+    if (std::string(argv[1]) == "--live")
+        unsetenv("CFGSNAP_DUMP");
+    else
+        setenv("CFGSNAP_DUMP", argv[1], 1);
     const std::string image = (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "CFGSNAP.sys").string();
     SC_HANDLE manager = OpenSCManagerA(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
     SC_HANDLE service =
