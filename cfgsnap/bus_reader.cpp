@@ -2,17 +2,17 @@
 #include "cfgsnap/bus_reader.h"
 
 #include "cfgsnap/dump_file.h"
+#include "cfgsnap/library_guard.h"
 
 #include "platform/win32_errors.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <csetjmp>
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -26,66 +26,6 @@ namespace {
 
 constexpr int kHeaderSize = static_cast<int>(kDeviceSpecificOffset);
 constexpr int kDeviceSpecificSize = static_cast<int>(kConfigSpaceSize - kDeviceSpecificOffset);
-
-// libpci reports a fatal error through a hook that must not return; its default ends the
-// process. Ours jumps back to the step that called into the library, which then fails.
-thread_local std::jmp_buf* t_errorJump = nullptr;
-// What the library said when it gave up, and the errno of the call that failed, for the report.
-thread_local char t_errorText[256];
-thread_local int t_errorErrno = 0;
-
-[[noreturn]] void OnLibraryError(char* format, ...)
-{
-    t_errorErrno = errno;
-    std::va_list arguments;
-    va_start(arguments, format);
-    std::vsnprintf(t_errorText, sizeof t_errorText, format, arguments);
-    va_end(arguments);
-    // Every library call that can report an error runs inside RunGuarded.
-    if (t_errorJump == nullptr)
-        std::abort();
-    std::longjmp(*t_errorJump, 1);
-}
-
-void OnLibraryWarning(char* format, ...)
-{
-    // Warnings concern single functions, which then read as missing or short; the errno of the
-    // failed call stays for the caller to judge.
-    (void)format;
-}
-
-// A failure that says nothing about one function but about this process: the scan as a whole
-// fails with it rather than leaving functions out.
-std::uint32_t ProcessFailure(int error)
-{
-    switch (error) {
-    case EMFILE:
-    case ENFILE:
-        return win32::ERROR_TOO_MANY_OPEN_FILES;
-    case ENOMEM:
-        return win32::ERROR_NOT_ENOUGH_MEMORY;
-    default:
-        return 0;
-    }
-}
-
-using LibraryStep = void (*)(pci_access* access, void* data);
-
-// Runs one step of libpci calls. Nothing with a destructor may live in the frames between
-// here and the library, since the error hook jumps over them.
-bool RunGuarded(pci_access* access, LibraryStep step, void* data)
-{
-    std::jmp_buf jump;
-    std::jmp_buf* const outer = t_errorJump;
-    t_errorJump = &jump;
-    if (setjmp(jump) != 0) {
-        t_errorJump = outer;
-        return false;
-    }
-    step(access, data);
-    t_errorJump = outer;
-    return true;
-}
 
 void InitAndScan(pci_access* access, void*)
 {
@@ -119,10 +59,6 @@ struct Address {
     int domain;
     unsigned bus, device, function;
     auto key() const { return std::tie(domain, bus, device, function); }
-};
-
-struct AccessCloser {
-    void operator()(pci_access* access) const { pci_cleanup(access); }
 };
 
 struct FunctionRead {
@@ -167,18 +103,16 @@ ConfigSpaceRead ReadLiveConfigSpace(std::uint32_t busNumber, std::uint32_t slotN
     FunctionRead request{static_cast<int>(busNumber / 256), static_cast<int>(busNumber % 256),
                          static_cast<int>(DeviceNumber(slotNumber)), static_cast<int>(FunctionNumber(slotNumber)),
                          &result};
-    std::unique_ptr<pci_access, AccessCloser> access(pci_alloc());
-    access->error = OnLibraryError;
-    access->warning = OnLibraryWarning;
-    t_errorErrno = 0;
+    AccessHandle access(pci_alloc());
+    InstallLibraryHooks(access.get());
     if (!RunGuarded(
             access.get(), [](pci_access* a, void*) { pci_init(a); }, nullptr)) {
-        const std::uint32_t failure = ProcessFailure(t_errorErrno);
+        const std::uint32_t failure = ProcessFailure(LibraryErrno());
         result.error = failure != 0 ? failure : win32::ERROR_NOT_SUPPORTED;
         return result;
     }
     if (!RunGuarded(access.get(), ReadOneFunction, &request) && result.error == 0) {
-        const std::uint32_t failure = ProcessFailure(t_errorErrno);
+        const std::uint32_t failure = ProcessFailure(LibraryErrno());
         result.error = failure != 0 ? failure : win32::ERROR_FILE_NOT_FOUND;
     }
     if (result.error != 0)
@@ -186,11 +120,13 @@ ConfigSpaceRead ReadLiveConfigSpace(std::uint32_t busNumber, std::uint32_t slotN
     return result;
 }
 
-ConfigSpaceRead SavedConfigSpace(const BusScan& scan, std::uint32_t busNumber, std::uint32_t slotNumber)
+namespace {
+
+// The index of the function's record, or nothing when the bus has none at that address. The
+// records are in ascending order of domain, bus, device and function, which is the order of the
+// bus number and then of device and function.
+std::optional<std::size_t> RecordIndex(const BusScan& scan, std::uint32_t busNumber, std::uint32_t slotNumber)
 {
-    ConfigSpaceRead result;
-    // The records are in ascending order of domain, bus, device and function, which is the order
-    // of the bus number and then of device and function.
     const auto key = [](std::uint32_t bus, std::uint32_t slot) {
         return std::tuple(bus, DeviceNumber(slot), FunctionNumber(slot));
     };
@@ -198,12 +134,23 @@ ConfigSpaceRead SavedConfigSpace(const BusScan& scan, std::uint32_t busNumber, s
     const auto found = std::lower_bound(
         scan.records.begin(), scan.records.end(), wanted,
         [&](const ScanRecord& record, const auto& value) { return key(record.busNumber, record.slotNumber) < value; });
-    if (found == scan.records.end() || key(found->busNumber, found->slotNumber) != wanted) {
+    if (found == scan.records.end() || key(found->busNumber, found->slotNumber) != wanted)
+        return std::nullopt;
+    return static_cast<std::size_t>(found - scan.records.begin());
+}
+
+} // namespace
+
+ConfigSpaceRead SavedConfigSpace(const BusScan& scan, std::uint32_t busNumber, std::uint32_t slotNumber)
+{
+    ConfigSpaceRead result;
+    const auto found = RecordIndex(scan, busNumber, slotNumber);
+    if (!found) {
         result.error = win32::ERROR_FILE_NOT_FOUND;
         return result;
     }
-    const auto index = static_cast<std::size_t>(found - scan.records.begin());
-    std::memcpy(result.bytes.data(), found->configSpace, kConfigSpaceSize);
+    const std::size_t index = *found;
+    std::memcpy(result.bytes.data(), scan.records[index].configSpace, kConfigSpaceSize);
     result.count = index < scan.configBytes.size() ? scan.configBytes[index] : kConfigSpaceSize;
     const auto extended =
         std::lower_bound(scan.extended.begin(), scan.extended.end(), index,
@@ -215,6 +162,22 @@ ConfigSpaceRead SavedConfigSpace(const BusScan& scan, std::uint32_t busNumber, s
     return result;
 }
 
+SavedFactsRead SavedFacts(const BusScan& scan, std::uint32_t busNumber, std::uint32_t slotNumber)
+{
+    SavedFactsRead result;
+    const auto index = RecordIndex(scan, busNumber, slotNumber);
+    if (!index) {
+        result.error = win32::ERROR_FILE_NOT_FOUND;
+        return result;
+    }
+    const auto found =
+        std::lower_bound(scan.facts.begin(), scan.facts.end(), *index,
+                         [](const SavedFunctionFacts& facts, std::size_t at) { return facts.record < at; });
+    if (found != scan.facts.end() && found->record == *index)
+        result.facts = found->facts;
+    return result;
+}
+
 BusScan ReadBus(const char* dumpPath)
 {
     BusScan scan;
@@ -223,20 +186,18 @@ BusScan ReadBus(const char* dumpPath)
         scan.records = std::move(dump.records);
         scan.configBytes = std::move(dump.configBytes);
         scan.extended = std::move(dump.extended);
+        scan.facts = std::move(dump.facts);
         scan.error = dump.error;
         scan.reason = std::move(dump.reason);
         return scan;
     }
 
-    std::unique_ptr<pci_access, AccessCloser> access(pci_alloc());
-    access->error = OnLibraryError;
-    access->warning = OnLibraryWarning;
-    t_errorErrno = 0;
-    t_errorText[0] = '\0';
+    AccessHandle access(pci_alloc());
+    InstallLibraryHooks(access.get());
     if (!RunGuarded(access.get(), InitAndScan, nullptr)) {
-        const std::uint32_t failure = ProcessFailure(t_errorErrno);
+        const std::uint32_t failure = ProcessFailure(LibraryErrno());
         scan.error = failure != 0 ? failure : win32::ERROR_NOT_SUPPORTED;
-        scan.reason = std::string("the live bus: ") + t_errorText;
+        scan.reason = std::string("the live bus: ") + LibraryErrorText();
         return scan;
     }
 

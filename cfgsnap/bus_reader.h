@@ -20,6 +20,7 @@ struct BusScan {
     std::vector<ScanRecord> records;        // ascending by domain, bus, device, function
     std::vector<std::uint16_t> configBytes; // per record: bytes of configuration space read
     std::vector<ExtendedBytes> extended;    // a saved bus's bytes past 0xFF, where it gave them
+    std::vector<SavedFunctionFacts> facts;  // a saved bus's detail lines, where it has them
     std::uint32_t error = 0;                // Win32 code when the bus could not be read at all
     std::string reason;                     // with a dump, what was wrong with it and where
 };
@@ -44,5 +45,12 @@ ConfigSpaceRead ReadLiveConfigSpace(std::uint32_t busNumber, std::uint32_t slotN
 
 // The same function of a saved bus that ReadBus has read.
 ConfigSpaceRead SavedConfigSpace(const BusScan& scan, std::uint32_t busNumber, std::uint32_t slotNumber);
+
+// What a saved bus's detail lines said of one function: nothing for a function without any.
+struct SavedFactsRead {
+    FunctionFacts facts;
+    std::uint32_t error = 0; // ERROR_FILE_NOT_FOUND when the bus has no such function
+};
+SavedFactsRead SavedFacts(const BusScan& scan, std::uint32_t busNumber, std::uint32_t slotNumber);
 
 } // namespace cfgsnap

@@ -5,10 +5,12 @@
 // request answers with the following one, and FALSE with ERROR_NO_MORE_ITEMS at the end.
 // When the first request fails, a third request tells why in words; a fourth tells how many
 // functions the first one read. A fifth gives one function's whole configuration space, read
-// when it is asked for.
+// when it is asked for; a sixth what the system (or the saved bus) knows of it besides.
 
 #include "cfgsnap/bus_reader.h"
 #include "cfgsnap/cfgsnap_ioctl.h"
+#include "cfgsnap/function_facts.h"
+#include "cfgsnap/live_facts.h"
 #include "platform/kernel_driver_abi.h"
 #include "platform/win32_errors.h"
 
@@ -99,6 +101,50 @@ SlotweaveStatus ScanFirst(Driver& driver, void* output, std::uint32_t* bytesRetu
     return Deliver(enumeration, output, bytesReturned);
 }
 
+// The saved bus that CFGSNAP_DUMP names, as the last scan read it or, without one since the
+// driver started, read now.
+std::uint32_t SavedBus(Driver& driver, const char* dumpPath)
+{
+    if (driver.savedBus)
+        return 0;
+    cfgsnap::BusScan scan = cfgsnap::ReadBus(dumpPath);
+    if (scan.error != 0)
+        return scan.error;
+    driver.savedBus = std::make_shared<const cfgsnap::BusScan>(std::move(scan));
+    return 0;
+}
+
+SlotweaveStatus ReadFunctionFacts(Driver& driver, const void* input, std::uint32_t inputSize, void* output,
+                                  std::uint32_t outputSize, std::uint32_t* bytesReturned)
+{
+    if (input == nullptr || inputSize < sizeof(cfgsnap::ConfigSpaceRequest))
+        return win32::ERROR_INVALID_PARAMETER;
+    if (outputSize < cfgsnap::kFunctionFactsSize)
+        return win32::ERROR_INSUFFICIENT_BUFFER;
+    cfgsnap::ConfigSpaceRequest request{};
+    std::memcpy(&request, input, sizeof request);
+    cfgsnap::FunctionFacts facts;
+    // A saved bus answers with its file's lines alone: this machine's sysfs says nothing of it.
+    if (const char* dumpPath = DumpPath()) {
+        if (const std::uint32_t error = SavedBus(driver, dumpPath); error != 0)
+            return error;
+        cfgsnap::SavedFactsRead read = cfgsnap::SavedFacts(*driver.savedBus, request.busNumber, request.slotNumber);
+        if (read.error != 0)
+            return read.error;
+        facts = std::move(read.facts);
+    } else {
+        cfgsnap::LiveFacts read = cfgsnap::ReadLiveFacts(request.busNumber, request.slotNumber);
+        if (read.error != 0)
+            return read.error;
+        facts = std::move(read.facts);
+    }
+    const std::string text = cfgsnap::EncodeFacts(facts);
+    const std::size_t size = std::min<std::size_t>(text.size(), outputSize);
+    std::memcpy(output, text.data(), size);
+    *bytesReturned = static_cast<std::uint32_t>(size);
+    return 0;
+}
+
 SlotweaveStatus ReadConfigSpace(Driver& driver, const void* input, std::uint32_t inputSize, void* output,
                                 std::uint32_t outputSize, std::uint32_t* bytesReturned)
 {
@@ -110,13 +156,8 @@ SlotweaveStatus ReadConfigSpace(Driver& driver, const void* input, std::uint32_t
     std::memcpy(&request, input, sizeof request);
     cfgsnap::ConfigSpaceRead read;
     if (const char* dumpPath = DumpPath()) {
-        // Without a scan since the driver started, the file is read now.
-        if (!driver.savedBus) {
-            cfgsnap::BusScan scan = cfgsnap::ReadBus(dumpPath);
-            if (scan.error != 0)
-                return scan.error;
-            driver.savedBus = std::make_shared<const cfgsnap::BusScan>(std::move(scan));
-        }
+        if (const std::uint32_t error = SavedBus(driver, dumpPath); error != 0)
+            return error;
         read = cfgsnap::SavedConfigSpace(*driver.savedBus, request.busNumber, request.slotNumber);
     } else {
         read = cfgsnap::ReadLiveConfigSpace(request.busNumber, request.slotNumber);
@@ -164,6 +205,14 @@ SlotweaveStatus DeviceControl(void* context, std::uint32_t code, const void* inp
     if (code == cfgsnap::IOCTL_READ_CONFIG_SPACE) {
         try {
             return ReadConfigSpace(driver, input, inputSize, output, outputSize, bytesReturned);
+        } catch (const std::bad_alloc&) {
+            driver.savedBus.reset();
+            return win32::ERROR_NOT_ENOUGH_MEMORY;
+        }
+    }
+    if (code == cfgsnap::IOCTL_READ_FUNCTION_FACTS) {
+        try {
+            return ReadFunctionFacts(driver, input, inputSize, output, outputSize, bytesReturned);
         } catch (const std::bad_alloc&) {
             driver.savedBus.reset();
             return win32::ERROR_NOT_ENOUGH_MEMORY;

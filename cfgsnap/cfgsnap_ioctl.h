@@ -34,6 +34,13 @@ inline constexpr std::uint32_t IOCTL_SCAN_FUNCTION_COUNT = 0xA410EC84;
 // function at a time, by a view or a report that needs the bytes, so that a scan never pays for
 // them. Needs no scan before it: the device may have been closed and opened again in between.
 inline constexpr std::uint32_t IOCTL_READ_CONFIG_SPACE = 0xA410EC88;
+// Function 0xB23, same layout: what the system knows of one function beyond its configuration
+// space (its driver, modules, IOMMU group, NUMA node, slot, region sizes, link state ...), as the
+// text that cfgsnap/function_facts.h lays out. Input: a ConfigSpaceRequest. Output: at least
+// kFunctionFactsSize bytes; the byte count returned is the text's length. The live bus answers
+// from sysfs, which needs no rights; a saved bus with what its file holds, and never with this
+// machine's facts. FALSE with ERROR_FILE_NOT_FOUND for a function that is not on the bus.
+inline constexpr std::uint32_t IOCTL_READ_FUNCTION_FACTS = 0xA410EC8C;
 
 inline constexpr std::size_t kConfigSpaceSize = 256;
 // PCI Express gives each function 4096 bytes of configuration space.

@@ -143,7 +143,7 @@ DumpFile Read(const std::string& path)
         result.reason += ": " + refusal->what;
         return result;
     }
-    result.records = parser.takeRecords(&result.configBytes, &result.extended);
+    result.records = parser.takeRecords(&result.configBytes, &result.extended, &result.facts);
     return result;
 }
 

@@ -18,6 +18,7 @@ struct DumpFile {
     std::vector<ScanRecord> records;        // ascending by domain, bus, device, function
     std::vector<std::uint16_t> configBytes; // per record: bytes of configuration space given
     std::vector<ExtendedBytes> extended;    // past 0xFF, for the functions whose dump gave it
+    std::vector<SavedFunctionFacts> facts;  // what the detail lines said, where a function has any
     std::uint32_t error = 0;                // Win32 code when the file gave no bus
     std::string reason;                     // "<path>, line <n>: <what>" or "<path>: <what>"
 };

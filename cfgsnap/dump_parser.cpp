@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <span>
 #include <utility>
 
 namespace cfgsnap {
@@ -104,6 +105,9 @@ bool DumpParser::refuse(std::uint32_t error, std::uint64_t line, std::string wha
     m_functions.shrink_to_fit();
     m_extended.clear();
     m_extended.shrink_to_fit();
+    m_facts.clear();
+    m_facts.shrink_to_fit();
+    m_details = SavedDetails{};
     return false;
 }
 
@@ -170,8 +174,10 @@ bool DumpParser::takeLine(std::string_view line)
         return m_inFunction ? endFunction() : true;
     if (line[0] == ' ' || line[0] == '\t') {
         // The detail lines of `lspci -v` sit between the address line and the bytes.
-        if (m_inFunction && m_bytes == 0)
+        if (m_inFunction && m_bytes == 0) {
+            m_details.take(line);
             return true;
+        }
         return refuse(win32::ERROR_INVALID_DATA, m_line,
                       m_inFunction ? "an indented line among the configuration bytes"
                                    : "an indented line that belongs to no function");
@@ -297,7 +303,16 @@ bool DumpParser::endFunction()
         return refuse(win32::ERROR_INVALID_DATA, function.firstLine,
                       "function " + FormatAddress(function.key) + " ends after " + std::to_string(m_bytes) +
                           " bytes, where a listing gives 64, 128, 256 or 4096");
-    m_functions.back().configBytes = static_cast<std::uint16_t>(std::min<std::size_t>(m_bytes, kConfigSpaceSize));
+    Function& done = m_functions.back();
+    done.configBytes = static_cast<std::uint16_t>(std::min<std::size_t>(m_bytes, kConfigSpaceSize));
+    if (!m_details.empty()) {
+        FunctionFacts facts =
+            m_details.finish(std::span<const std::uint8_t>(done.record.configSpace, done.configBytes));
+        if (!facts.empty()) {
+            done.facts = static_cast<std::uint32_t>(m_facts.size());
+            m_facts.push_back(std::move(facts));
+        }
+    }
     return true;
 }
 
@@ -337,7 +352,8 @@ bool DumpParser::finish()
 }
 
 std::vector<ScanRecord> DumpParser::takeRecords(std::vector<std::uint16_t>* configBytes,
-                                                std::vector<ExtendedBytes>* extended)
+                                                std::vector<ExtendedBytes>* extended,
+                                                std::vector<SavedFunctionFacts>* facts)
 {
     std::vector<ScanRecord> records;
     if (!m_finished)
@@ -348,6 +364,8 @@ std::vector<ScanRecord> DumpParser::takeRecords(std::vector<std::uint16_t>* conf
     if (extended != nullptr)
         extended->reserve(m_extended.size());
     for (const Function& function : m_functions) {
+        if (facts != nullptr && function.facts != kNoExtended)
+            facts->push_back(SavedFunctionFacts{records.size(), std::move(m_facts[function.facts])});
         if (extended != nullptr && function.extended != kNoExtended)
             extended->push_back(ExtendedBytes{records.size(), m_extended[function.extended]});
         records.push_back(function.record);
@@ -358,6 +376,8 @@ std::vector<ScanRecord> DumpParser::takeRecords(std::vector<std::uint16_t>* conf
     m_functions.shrink_to_fit();
     m_extended.clear();
     m_extended.shrink_to_fit();
+    m_facts.clear();
+    m_facts.shrink_to_fit();
     return records;
 }
 

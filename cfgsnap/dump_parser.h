@@ -9,6 +9,8 @@
 // damaged file is never shown as a bus that looks real.
 
 #include "cfgsnap/cfgsnap_ioctl.h"
+#include "cfgsnap/function_facts.h"
+#include "cfgsnap/saved_facts.h"
 
 #include <array>
 #include <cstdint>
@@ -32,6 +34,12 @@ struct ExtendedBytes {
     std::array<std::uint8_t, kExtendedConfigSpaceSize - kConfigSpaceSize> bytes;
 };
 
+// What the detail lines of a function said, kept only for a function that has any.
+struct SavedFunctionFacts {
+    std::size_t record; // index of the function's record
+    FunctionFacts facts;
+};
+
 class DumpParser {
 public:
     // Far more than any line lspci writes (the longest are names of a few hundred characters),
@@ -53,8 +61,11 @@ public:
     // dump gave (64, 128 or 256), in the same order.
     // `extended`, when given, gets the bytes past 0xFF of each function whose dump gave 4096,
     // in the same order.
+    // `facts`, when given, gets what the detail lines of each function that has any said, in
+    // the same order.
     [[nodiscard]] std::vector<ScanRecord> takeRecords(std::vector<std::uint16_t>* configBytes = nullptr,
-                                                      std::vector<ExtendedBytes>* extended = nullptr);
+                                                      std::vector<ExtendedBytes>* extended = nullptr,
+                                                      std::vector<SavedFunctionFacts>* facts = nullptr);
 
 private:
     struct Function {
@@ -63,6 +74,7 @@ private:
         ScanRecord record;
         std::uint16_t configBytes = 0;        // of record.configSpace, what the dump gave
         std::uint32_t extended = kNoExtended; // index into m_extended
+        std::uint32_t facts = kNoExtended;    // index into m_facts
     };
     static constexpr std::uint32_t kNoExtended = ~std::uint32_t{0};
 
@@ -77,6 +89,8 @@ private:
     std::uint64_t m_line = 0;
     std::vector<Function> m_functions;
     std::vector<std::array<std::uint8_t, kExtendedConfigSpaceSize - kConfigSpaceSize>> m_extended;
+    std::vector<FunctionFacts> m_facts;
+    SavedDetails m_details;    // the current function's detail lines
     bool m_inFunction = false; // after an address line, before the blank line that ends it
     std::size_t m_bytes = 0;   // configuration bytes read of the current function
     bool m_finished = false;

@@ -11,7 +11,7 @@ set -euo pipefail
 run_packages=(
     g++ cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools libgl-dev
-    libpci-dev pciutils pci.ids
+    libpci-dev libkmod-dev pciutils pci.ids
     libsqlite3-dev
     perl
 )
