@@ -4,6 +4,7 @@
 #include "app/report_output.h"
 #include "cfgsnap/cfgsnap_ioctl.h"
 #include "cfgsnap/dump_file.h"
+#include "cfgsnap/function_facts.h"
 #include "decode/decode_function.h"
 #include "decode/format_text.h"
 #include "decode/render_json.h"
@@ -24,6 +25,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -82,29 +84,39 @@ public:
     {
         const cfgsnap::ConfigSpaceRequest request{record.slotNumber, record.busNumber};
         DWORD returned = 0;
+        // A driver without the request knows no facts: they read "not known".
+        std::optional<cfgsnap::FunctionFacts> facts;
+        if (DeviceIoControl(device, cfgsnap::IOCTL_READ_FUNCTION_FACTS,
+                            const_cast<cfgsnap::ConfigSpaceRequest*>(&request), sizeof request, m_facts.data(),
+                            static_cast<DWORD>(m_facts.size()), &returned, nullptr))
+            facts =
+                cfgsnap::DecodeFacts(std::string_view(m_facts.data(), std::min<std::size_t>(returned, m_facts.size())));
+        const cfgsnap::FunctionFacts* known = facts ? &*facts : nullptr;
         if (DeviceIoControl(device, cfgsnap::IOCTL_READ_CONFIG_SPACE,
                             const_cast<cfgsnap::ConfigSpaceRequest*>(&request), sizeof request, m_space, sizeof m_space,
                             &returned, nullptr)) {
-            add(record, std::span<const std::uint8_t>(m_space, std::min<std::size_t>(returned, sizeof m_space)));
+            add(record, std::span<const std::uint8_t>(m_space, std::min<std::size_t>(returned, sizeof m_space)), known);
             return;
         }
         // A driver without the request: the record's bytes, as far as the scan read them.
         const std::size_t header = offsetof(cfgsnap::ScanRecord, configSpace);
         const std::size_t count =
             recordBytes > header ? std::min<std::size_t>(recordBytes - header, cfgsnap::kConfigSpaceSize) : 0;
-        add(record, std::span<const std::uint8_t>(record.configSpace, count));
+        add(record, std::span<const std::uint8_t>(record.configSpace, count), known);
     }
 
     // One function of a saved bus, read from its file: the record and what lies past it.
-    void addSaved(const cfgsnap::ScanRecord& record, std::size_t recordBytes, const cfgsnap::ExtendedBytes* extended)
+    // `facts`: what its detail lines said, or null for a function without any.
+    void addSaved(const cfgsnap::ScanRecord& record, std::size_t recordBytes, const cfgsnap::ExtendedBytes* extended,
+                  const cfgsnap::FunctionFacts* facts)
     {
         if (extended == nullptr) {
-            add(record, std::span<const std::uint8_t>(record.configSpace, recordBytes));
+            add(record, std::span<const std::uint8_t>(record.configSpace, recordBytes), facts);
             return;
         }
         std::memcpy(m_space, record.configSpace, cfgsnap::kConfigSpaceSize);
         std::memcpy(m_space + cfgsnap::kConfigSpaceSize, extended->bytes.data(), extended->bytes.size());
-        add(record, std::span<const std::uint8_t>(m_space, cfgsnap::kExtendedConfigSpaceSize));
+        add(record, std::span<const std::uint8_t>(m_space, cfgsnap::kExtendedConfigSpaceSize), facts);
     }
 
     // Writes the rest and puts the output in place. A run that failed writes out on standard
@@ -120,7 +132,7 @@ public:
     }
 
 private:
-    void add(const cfgsnap::ScanRecord& record, std::span<const std::uint8_t> read)
+    void add(const cfgsnap::ScanRecord& record, std::span<const std::uint8_t> read, const cfgsnap::FunctionFacts* facts)
     {
         const decode::DecodedFunction decoded = decode::DecodeFunction(read.data(), read.size());
         decode::RenderedFunction function;
@@ -130,6 +142,7 @@ private:
         function.bytes = read;
         function.decoded = &decoded;
         function.withDomain = m_withDomain;
+        function.facts = facts;
         if (m_json)
             decode::AppendJsonFunction(m_pending, function, m_count == 0);
         else
@@ -151,6 +164,7 @@ private:
     std::string m_pending;
     std::size_t m_count = 0;
     std::uint8_t m_space[cfgsnap::kExtendedConfigSpaceSize];
+    std::vector<char> m_facts = std::vector<char>(cfgsnap::kFunctionFactsSize);
 };
 
 // The scan as the startup dialog performs it, each record handed to the writer at once.
@@ -303,12 +317,16 @@ void ReadSavedBus(Run& run, ReportWriter& writer, const std::string& path)
     }
     writer.showDomains(dump.records);
     auto extended = dump.extended.begin();
+    auto facts = dump.facts.begin();
     for (std::size_t i = 0; i < dump.records.size(); ++i) {
         const bool hasExtended = extended != dump.extended.end() && extended->record == i;
+        const bool hasFacts = facts != dump.facts.end() && facts->record == i;
         const std::size_t count = i < dump.configBytes.size() ? dump.configBytes[i] : cfgsnap::kConfigSpaceSize;
-        writer.addSaved(dump.records[i], count, hasExtended ? &*extended : nullptr);
+        writer.addSaved(dump.records[i], count, hasExtended ? &*extended : nullptr, hasFacts ? &facts->facts : nullptr);
         if (hasExtended)
             ++extended;
+        if (hasFacts)
+            ++facts;
     }
 }
 

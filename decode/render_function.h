@@ -4,6 +4,7 @@
 // What the text and JSON renderers show of one function: its address, the caller's name for
 // it, the bytes of configuration space that were read and their decoded tree.
 
+#include "cfgsnap/function_facts.h"
 #include "decode/decoded.h"
 
 #include <cstdint>
@@ -27,6 +28,8 @@ struct RenderedFunction {
     const DecodedFunction* decoded = nullptr;
     // lspci writes every address with its domain once any function lies outside domain 0.
     bool withDomain = false;
+    // What the system (or the saved bus) knows of the function besides; null: nothing.
+    const cfgsnap::FunctionFacts* facts = nullptr;
 };
 
 // "00:1f.3", or "0001:00:1f.3" outside domain 0 or `withDomain`, as lspci writes an address.

@@ -2,6 +2,7 @@
 #include "decode/render_json.h"
 
 #include "decode/format_text.h"
+#include "decode/system_facts.h"
 
 #include <array>
 #include <string_view>
@@ -294,6 +295,7 @@ void AppendJsonFunction(std::string& out, const RenderedFunction& function, bool
         out += ListEndName(decoded.extendedEnd);
         out += '"';
     }
+    AppendJsonFacts(out, function.facts);
     out += '}';
 }
 

@@ -13,7 +13,7 @@
 namespace decode {
 
 // Raised whenever a reader of an earlier version could misread the document.
-inline constexpr int kReportFormatVersion = 1;
+inline constexpr int kReportFormatVersion = 2;
 inline constexpr const char* kReportFormatName = "slotweave-report";
 
 void AppendJsonBegin(std::string& out);

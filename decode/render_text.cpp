@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "decode/render_text.h"
 
+#include "decode/system_facts.h"
+
 #include <algorithm>
+#include <optional>
 #include <string_view>
 
 namespace decode {
@@ -116,6 +119,18 @@ void AppendCapability(std::string& out, const Node& node)
         out += "\t\t<not read past here>\n";
 }
 
+// The region a header register describes: "Region 0" to "Region 5", and the expansion ROM.
+std::optional<unsigned> RegionOf(const std::string& name)
+{
+    if (name == "Expansion ROM")
+        return cfgsnap::kRomRegion;
+    constexpr std::string_view kRegion = "Region ";
+    if (name.size() == kRegion.size() + 1 && name.compare(0, kRegion.size(), kRegion) == 0 && name.back() >= '0' &&
+        name.back() < '0' + static_cast<int>(cfgsnap::kRomRegion))
+        return static_cast<unsigned>(name.back() - '0');
+    return std::nullopt;
+}
+
 void AppendListEnd(std::string& out, ListEnd end, std::size_t bytesRead)
 {
     switch (end) {
@@ -152,8 +167,17 @@ void AppendFunctionText(std::string& out, const RenderedFunction& function)
     out += '\n';
     if (function.decoded != nullptr) {
         const DecodedFunction& decoded = *function.decoded;
-        for (const Register& reg : decoded.header.registers)
+        for (const Register& reg : decoded.header.registers) {
             AppendRegisterLine(out, reg, "\t");
+            // The region's size where the source knows it, as lspci ends the line with it.
+            if (const auto region = RegionOf(reg.name)) {
+                if (const auto size = RegionSizeText(function.facts, *region)) {
+                    out.pop_back();
+                    out += " [size=" + *size + "]\n";
+                }
+            }
+        }
+        AppendFactLinesAfterHeader(out, function.facts);
         for (const Node& node : decoded.capabilities)
             AppendCapability(out, node);
         AppendListEnd(out, decoded.capabilityEnd, decoded.bytesRead);
@@ -161,6 +185,7 @@ void AppendFunctionText(std::string& out, const RenderedFunction& function)
             AppendCapability(out, node);
         AppendListEnd(out, decoded.extendedEnd, decoded.bytesRead);
     }
+    AppendFactLinesAtEnd(out, function.facts);
     out += '\n';
 }
 

@@ -114,6 +114,50 @@ TEST_F(Report, TextHasOneBlockPerFunctionInTheDumpsOrder)
     EXPECT_EQ(driven.standardOutput, run.standardOutput);
 }
 
+// A saved bus made by `lspci -vvk -xxx`: its driver lines and region sizes come back in the
+// report, read from the file or through the driver alike, and nothing else of the system.
+TEST_F(Report, ASavedBusGivesTheSystemFactsItsLinesHoldAndNoOthers)
+{
+    const std::string dump = Fixture("machine_kvm_vvk_xxx.txt");
+    const auto run = RunChild(options({dump}));
+    ASSERT_EQ(run.exitStatus, 0) << run.standardError;
+    const std::string file = ReadFile(dump);
+    std::size_t drivers = 0;
+    for (std::size_t at = file.find("\tKernel driver in use: "); at != std::string::npos;
+         at = file.find("\tKernel driver in use: ", at + 1))
+        ++drivers;
+    ASSERT_GT(drivers, 0u);
+    std::size_t reported = 0;
+    for (std::size_t at = run.standardOutput.find("\tKernel driver in use: virtio-pci\n\n"); at != std::string::npos;
+         at = run.standardOutput.find("\tKernel driver in use: virtio-pci\n\n", at + 1))
+        ++reported;
+    EXPECT_EQ(reported, drivers) << run.standardOutput;
+    EXPECT_NE(run.standardOutput.find("\tRegion 0: Memory at 4000000000 Type 64-bit prefetchable- [size=512K]\n"),
+              std::string::npos)
+        << run.standardOutput;
+    EXPECT_EQ(run.standardOutput.find("IOMMU group"), std::string::npos);
+
+    ChildOptions throughDriver = options({});
+    throughDriver.environment.push_back("CFGSNAP_DUMP=" + dump);
+    const auto driven = RunChild(throughDriver);
+    ASSERT_EQ(driven.exitStatus, 0) << driven.standardError;
+    EXPECT_EQ(driven.standardOutput, run.standardOutput);
+
+    const auto json = RunChild(options({"--json", dump}));
+    ASSERT_EQ(json.exitStatus, 0) << json.standardError;
+    const QJsonArray functions =
+        QJsonDocument::fromJson(QByteArray::fromStdString(json.standardOutput))["functions"].toArray();
+    ASSERT_GE(functions.size(), 2);
+    const QJsonObject bridge = functions[0].toObject()["system"].toObject();
+    EXPECT_TRUE(bridge["Driver"].isNull());
+    EXPECT_TRUE(bridge["regions"].toArray().isEmpty());
+    const QJsonObject balloon = functions[1].toObject()["system"].toObject();
+    EXPECT_EQ(balloon["Driver"].toString(), "virtio-pci");
+    EXPECT_TRUE(balloon["IOMMUGroup"].isNull());
+    ASSERT_EQ(balloon["regions"].toArray().size(), 1);
+    EXPECT_EQ(balloon["regions"].toArray()[0].toObject()["size"].toInt(), 512 * 1024);
+}
+
 TEST_F(Report, JsonReadsBackWithEveryByteAndTheCapabilitiesOfTheBytes)
 {
     for (const char* name :
@@ -126,7 +170,7 @@ TEST_F(Report, JsonReadsBackWithEveryByteAndTheCapabilitiesOfTheBytes)
         const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(run.standardOutput), &error);
         ASSERT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString();
         EXPECT_EQ(document["format"].toString(), "slotweave-report");
-        EXPECT_EQ(document["version"].toInt(), 1);
+        EXPECT_EQ(document["version"].toInt(), 2);
         const QJsonArray functions = document["functions"].toArray();
         // The report lists the functions in ascending order of their address, whatever the file's.
         std::vector<DumpedFunction> dumped = ReadDumpBytes(dump);
