@@ -3,9 +3,10 @@
 // address), the CardBus CIS pointer, the expansion ROM, the registers reserved in the type-0
 // layout, and what a bridge's header holds where the page shows type-0 names.
 
+#include "browser/explain_support.h"
 #include "decode/capability_layout.h"
 #include "decode/capability_walk.h"
-#include "browser/explain_support.h"
+#include "decode/decode_header.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -16,17 +17,29 @@ namespace browser::explain {
 using decode::Capability;
 using decode::CapabilityLayout;
 using decode::CapabilityList;
+using decode::CapabilityName;
 using decode::CapabilityRegister;
 using decode::DescribeCapability;
-using decode::CapabilityName;
 using decode::kConfigBytes;
 using decode::WalkCapabilities;
 using decode::WalkEnd;
 
 namespace {
 
-constexpr const char* kSizeUnknown = "Size: not known. It can only be learnt by writing all ones to the register and "
-                                     "reading it back, which this program never does.";
+constexpr const char* kSizeUnknown = "size not known: the source of this bus gives none, and it can only be learnt "
+                                     "by writing all ones to the register, which this program never does.";
+
+// The size of `region` as the system (or the saved bus) gives it, beside the address.
+std::string sizeLine(const cfgsnap::FunctionFacts* facts, unsigned region)
+{
+    const cfgsnap::Fact* fact = facts != nullptr ? facts->find(cfgsnap::RegionSizeKey(region)) : nullptr;
+    const auto size = facts != nullptr ? facts->regionSize(region) : std::nullopt;
+    if (fact == nullptr || !size)
+        return kSizeUnknown;
+    if (*size == 0)
+        return FormatText("Size: none, the system gives this register no region (%s).", fact->source.c_str());
+    return FormatText("Size: %s (%s)", decode::SizeText(*size).c_str(), fact->source.c_str());
+}
 
 std::uint32_t dword(const cfgsnap::ScanRecord& record, std::size_t offset)
 {
@@ -70,7 +83,7 @@ void addMemoryAddress(std::string& text, std::uint32_t low, std::optional<std::u
     }
 }
 
-std::string baseAddress(const cfgsnap::ScanRecord& record, const FieldPlace& field)
+std::string baseAddress(const cfgsnap::ScanRecord& record, const FieldPlace& field, const cfgsnap::FunctionFacts* facts)
 {
     const auto index = static_cast<unsigned>((field.offset - 0x10) / 4);
     const std::uint32_t value = dword(record, field.offset);
@@ -83,13 +96,13 @@ std::string baseAddress(const cfgsnap::ScanRecord& record, const FieldPlace& fie
                                  index - 1, index - 1, index));
         const std::string owner = FormatText("Base Address %u", index - 1);
         addMemoryAddress(text, low, value, owner.c_str());
-        AddLine(text, kSizeUnknown);
+        AddLine(text, sizeLine(facts, index - 1));
         return text;
     }
     if (value & 0x1) {
         AddLine(text, "I/O space (bit 0 set).");
         AddLine(text, FormatText("Address: 0x%08x (bits 2-31)", value & 0xFFFFFFFCu));
-        AddLine(text, kSizeUnknown);
+        AddLine(text, sizeLine(facts, index));
         return text;
     }
     std::optional<std::uint32_t> high;
@@ -117,7 +130,7 @@ std::string baseAddress(const cfgsnap::ScanRecord& record, const FieldPlace& fie
         break;
     }
     addMemoryAddress(text, value, high, field.name);
-    AddLine(text, kSizeUnknown);
+    AddLine(text, sizeLine(facts, index));
     return text;
 }
 
@@ -146,7 +159,7 @@ std::string cisPointer(const cfgsnap::ScanRecord& record, const FieldPlace& fiel
     return text;
 }
 
-std::string romAddress(const cfgsnap::ScanRecord& record, const FieldPlace& field)
+std::string romAddress(const cfgsnap::ScanRecord& record, const FieldPlace& field, const cfgsnap::FunctionFacts* facts)
 {
     const std::uint32_t value = dword(record, field.offset);
     std::string text = Heading(field.name, field.offset, value, 8);
@@ -158,7 +171,7 @@ std::string romAddress(const cfgsnap::ScanRecord& record, const FieldPlace& fiel
     AddLine(text, value & 0x1 ? "Bit 0 (ROM Enable) set: the ROM answers at this address while Memory Space is "
                                 "enabled in Command."
                               : "Bit 0 (ROM Enable) clear: the ROM does not answer.");
-    AddLine(text, kSizeUnknown);
+    AddLine(text, sizeLine(facts, cfgsnap::kRomRegion));
     return text;
 }
 
@@ -295,13 +308,14 @@ std::string otherLayout(const cfgsnap::ScanRecord& record, const FieldPlace& fie
 
 } // namespace
 
-std::string ExplainAddressField(const cfgsnap::ScanRecord& record, const FieldPlace& field, std::size_t readable)
+std::string ExplainAddressField(const cfgsnap::ScanRecord& record, const FieldPlace& field, std::size_t readable,
+                                const cfgsnap::FunctionFacts* facts)
 {
     switch (field.offset) {
     case 0x28:
         return cisPointer(record, field);
     case 0x30:
-        return romAddress(record, field);
+        return romAddress(record, field, facts);
     case 0x34:
         return reserved1(record, field, readable);
     case 0x38: {
@@ -310,7 +324,7 @@ std::string ExplainAddressField(const cfgsnap::ScanRecord& record, const FieldPl
         return text;
     }
     default:
-        return baseAddress(record, field);
+        return baseAddress(record, field, facts);
     }
 }
 

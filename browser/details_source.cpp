@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <string_view>
 
 namespace browser {
 namespace {
@@ -60,6 +61,23 @@ std::vector<std::uint8_t> FetchConfigSpace(const cfgsnap::ScanRecord& record, st
         return scanned;
     bytes.resize(std::min<std::size_t>(returned, bytes.size()));
     return bytes;
+}
+
+std::optional<cfgsnap::FunctionFacts> FetchFunctionFacts(const cfgsnap::ScanRecord& record)
+{
+    const win32::DWORD error = win32::GetLastError();
+    const DeviceHandle device;
+    std::vector<char> text(cfgsnap::kFunctionFactsSize);
+    cfgsnap::ConfigSpaceRequest request{record.slotNumber, record.busNumber};
+    win32::DWORD returned = 0;
+    const bool answered =
+        device.get() != win32::INVALID_HANDLE_VALUE &&
+        win32::DeviceIoControl(device.get(), cfgsnap::IOCTL_READ_FUNCTION_FACTS, &request, sizeof request, text.data(),
+                               static_cast<win32::DWORD>(text.size()), &returned, nullptr);
+    win32::SetLastError(error);
+    if (!answered)
+        return std::nullopt;
+    return cfgsnap::DecodeFacts(std::string_view(text.data(), std::min<std::size_t>(returned, text.size())));
 }
 
 } // namespace browser

@@ -9,12 +9,19 @@
 
 #include "cfgsnap/cfgsnap_ioctl.h"
 
+#include "cfgsnap/function_facts.h"
+
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace browser {
 
 [[nodiscard]] std::vector<std::uint8_t> FetchConfigSpace(const cfgsnap::ScanRecord& record, std::uint32_t recordBytes);
+
+// What the system (or the saved bus) knows of the function besides, asked of the driver the same
+// way; nothing when the driver cannot say (stopped, or it knows no such request).
+[[nodiscard]] std::optional<cfgsnap::FunctionFacts> FetchFunctionFacts(const cfgsnap::ScanRecord& record);
 
 // The bytes of the record that the scan read, by the count of its request.
 [[nodiscard]] std::vector<std::uint8_t> RecordBytes(const cfgsnap::ScanRecord& record, std::uint32_t recordBytes);

@@ -4,6 +4,7 @@
 
 #include "browser/device_page.h"
 
+#include "browser/details_source.h"
 #include "browser/device_fields.h"
 #include "browser/dump_line_explain.h"
 #include "browser/register_explain.h"
@@ -18,10 +19,13 @@ void PCIData::explainFields()
     // The driver's byte count covers the slot number before the configuration bytes.
     constexpr std::size_t kSlotBytes = offsetof(cfgsnap::ScanRecord, configSpace);
     const std::size_t readable = m_recordBytes > kSlotBytes ? m_recordBytes - kSlotBytes : 0;
+    // The regions' sizes, for the base addresses: asked once, as the page's window is made.
+    const std::optional<cfgsnap::FunctionFacts> facts = browser::FetchFunctionFacts(m_record);
     // Every numeric field, whatever the radix: the explanation shows its value in hexadecimal.
     for (const browser::NumericField& field : browser::NumericFields(m_record, browser::Radix::Hexadecimal)) {
         if (ui::Window* control = GetDlgItem(field.controlId))
-            control->SetExplanation(browser::ExplainNumericField(m_record, field.controlId, names, readable));
+            control->SetExplanation(
+                browser::ExplainNumericField(m_record, field.controlId, names, readable, facts ? &*facts : nullptr));
     }
     m_vendorName.SetExplanation(browser::ExplainVendorName(m_record, names));
     m_chipName.SetExplanation(browser::ExplainChipName(m_record, names));

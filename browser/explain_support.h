@@ -5,6 +5,7 @@
 
 #include "browser/device_fields.h"
 #include "browser/format_text.h"
+#include "cfgsnap/function_facts.h"
 
 #include <cstdint>
 #include <string>
@@ -51,9 +52,10 @@ struct FieldPlace {
 };
 
 // The base address registers, the CIS pointer, the ROM address and the reserved registers; of the
-// configuration bytes, only the first `readable` were read.
+// configuration bytes, only the first `readable` were read. `facts`: what the system knows of the
+// function (its regions' sizes), or null.
 [[nodiscard]] std::string ExplainAddressField(const cfgsnap::ScanRecord& record, const FieldPlace& field,
-                                              std::size_t readable);
+                                              std::size_t readable, const cfgsnap::FunctionFacts* facts);
 
 // When the header's layout is a bridge's and `field` is not what its type-0 name says there:
 // what its bytes hold in that layout. Empty when the name fits.

@@ -340,7 +340,7 @@ constexpr FieldPlace kTailFields[] = {
 } // namespace
 
 std::string ExplainNumericField(const cfgsnap::ScanRecord& record, int controlId, const SystemIdNames* names,
-                                std::size_t readable)
+                                std::size_t readable, const cfgsnap::FunctionFacts* facts)
 {
     for (const FieldPlace& field : kTailFields) {
         if (field.controlId == controlId) {
@@ -352,7 +352,7 @@ std::string ExplainNumericField(const cfgsnap::ScanRecord& record, int controlId
         if (field.controlId == controlId) {
             if (std::string other = ExplainOtherLayout(record, field); !other.empty())
                 return other;
-            return ExplainAddressField(record, field, readable);
+            return ExplainAddressField(record, field, readable, facts);
         }
     }
     switch (controlId) {

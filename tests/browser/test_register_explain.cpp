@@ -74,12 +74,12 @@ INSTANTIATE_TEST_SUITE_P(
         FieldCase{browser_test::kBalloon,
                   1013,
                   {"0x00000004", "64-bit address", "Base Address 0 and Base Address 1 hold one address",
-                   "Not prefetchable", "Address: 0x0000004000000000", "Size: not known", "by writing"},
+                   "Not prefetchable", "Address: 0x0000004000000000", "size not known", "by writing"},
                   {"I/O"}},
         FieldCase{browser_test::kBalloon,
                   1014,
                   {"0x00000040", "upper 32 bits", "Base Address 0 and Base Address 1 hold one address",
-                   "Address: 0x0000004000000000", "Size: not known"},
+                   "Address: 0x0000004000000000", "size not known"},
                   {}},
         FieldCase{browser_test::kBalloon,
                   1015,
@@ -88,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
         FieldCase{kIntelNic, 1013, {"0xf7e00000", "a 32-bit address", "Address: 0xf7e00000"}, {"64-bit", "I/O"}},
         FieldCase{kIntelNic,
                   1015,
-                  {"0x0000e021", "I/O space (bit 0 set)", "Address: 0x0000e020", "Size: not known"},
+                  {"0x0000e021", "I/O space (bit 0 set)", "Address: 0x0000e020", "size not known"},
                   {"Memory"}},
         FieldCase{browser_test::kHostBridge, 1011, {"0x00", "Layout 0", "single-function"}, {"do not fit"}},
         FieldCase{kIntelNic, 1011, {"0x80", "Layout 0", "Bit 7 set: a multi-function device"}, {}},
@@ -163,7 +163,7 @@ TEST(FieldExplanations, BistAndRomBitsByName)
     const std::string rom = ExplainNumericField(record, 1028, nullptr);
     EXPECT_NE(rom.find("Address: 0xfeb80000"), std::string::npos) << rom;
     EXPECT_NE(rom.find("Bit 0 (ROM Enable) set"), std::string::npos) << rom;
-    EXPECT_NE(rom.find("Size: not known"), std::string::npos) << rom;
+    EXPECT_NE(rom.find("size not known"), std::string::npos) << rom;
     browser_test::putDword(record, 0x30, 0xFEB80000);
     EXPECT_NE(ExplainNumericField(record, 1028, nullptr).find("Bit 0 (ROM Enable) clear"), std::string::npos);
 }
@@ -181,6 +181,31 @@ TEST(FieldExplanations, A64BitAddressInTheLastRegisterHasNoUpperHalf)
     browser_test::putDword(record, 0x1C, 0x00000001);
     EXPECT_NE(ExplainNumericField(record, 1015, nullptr).find("Address: 0x00000001c0000000"), std::string::npos);
     EXPECT_NE(ExplainNumericField(record, 1016, nullptr).find("upper 32 bits"), std::string::npos);
+}
+
+// With the system's facts a base address shows its region's size, the upper half of a pair the
+// size of the pair's region, and a register the system gives no region says so.
+TEST(FieldExplanations, TheSizeOfARegionWhereTheSourceKnowsIt)
+{
+    cfgsnap::ScanRecord balloon = recordFromDump(browser_test::kBalloon);
+    browser_test::putDword(balloon, 0x30, 0xFEB80000);
+    cfgsnap::FunctionFacts facts;
+    facts.set(cfgsnap::RegionSizeKey(0), cfgsnap::kSourceLibpci, "524288");
+    facts.set(cfgsnap::RegionSizeKey(2), cfgsnap::kSourceLibpci, "0");
+    facts.set(cfgsnap::RegionSizeKey(cfgsnap::kRomRegion), cfgsnap::kSourceSavedBus, "262144");
+    struct Case {
+        int control;
+        const char* has;
+    };
+    for (const Case& c : {Case{1013, "Size: 512K (libpci)"}, Case{1014, "Size: 512K (libpci)"},
+                          Case{1015, "Size: none, the system gives this register no region (libpci)."},
+                          Case{1016, "size not known"}, Case{1028, "Size: 256K (saved bus)"}}) {
+        SCOPED_TRACE(c.control);
+        const std::string text = ExplainNumericField(balloon, c.control, nullptr, decode::kConfigBytes, &facts);
+        EXPECT_NE(text.find(c.has), std::string::npos) << text;
+        const bool unknown = std::string(c.has) == "size not known";
+        EXPECT_EQ(text.find("by writing") != std::string::npos, unknown) << text;
+    }
 }
 
 TEST(FieldExplanations, NamesComeFromTheListBesideTheBuiltInOnes)
