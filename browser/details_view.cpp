@@ -2,6 +2,7 @@
 #include "browser/details_view.h"
 
 #include "browser/details_source.h"
+#include "browser/details_system.h"
 #include "browser/device_fields.h"
 #include "browser/device_page.h"
 #include "browser/dump_line.h"
@@ -203,8 +204,11 @@ DetailsView* OpenDetails(const PCIData& page)
         if (name.shown && name.text && !name.text->empty())
             title += " " + *name.text;
     }
-    auto* view = new DetailsView(sheetWindow, record.busNumber, record.slotNumber, title,
-                                 BuildDetails(decoded, bytes, ui::LoadString(kStringNotRead).value_or("not read")));
+    std::vector<DetailsNode> nodes = BuildDetails(decoded, bytes, ui::LoadString(kStringNotRead).value_or("not read"));
+    // What the system knows of the function comes after what its registers say, before the bytes.
+    const std::optional<cfgsnap::FunctionFacts> facts = FetchFunctionFacts(record);
+    nodes.insert(nodes.empty() ? nodes.end() : nodes.end() - 1, SystemNode(facts ? &*facts : nullptr));
+    auto* view = new DetailsView(sheetWindow, record.busNumber, record.slotNumber, title, std::move(nodes));
     // The sheet's end closes its views, even should its window stay.
     if (auto* dialog = qobject_cast<QDialog*>(sheetWindow))
         QObject::connect(dialog, &QDialog::finished, view, &QWidget::close);

@@ -17,6 +17,10 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -54,6 +58,38 @@ TEST(DetailsViewWithTheDriver, ShowsTheWholeSpaceTheDriverGives)
         });
         ReleaseUnshownDevicePages(sheet);
     }
+}
+
+// A saved bus made by lspci -vvk: the System node shows what its lines hold, from the saved bus,
+// and what they do not as not known.
+TEST(DetailsViewWithTheDriver, TheSystemNodeShowsWhatTheSavedBusHolds)
+{
+    cfgsnaptest::CfgsnapService service;
+    ASSERT_TRUE(service.started());
+    const std::string dump = std::string(SLOTWEAVE_SOURCE_DIR) + "/tests/data/machine_kvm_vvk_xxx.txt";
+    testsupport::ScopedEnv env("CFGSNAP_DUMP", dump);
+    ASSERT_TRUE(service.restart());
+    ui::PropertySheet sheet("Slotweave");
+    auto* page = new PCIData("page");
+    page->m_record = browser_test::recordFromDump(browser_test::kBalloon, 0, cfgsnap::MakeSlotNumber(1, 0));
+    sheet.AddPage(page);
+    browser_test::runWhileUp(sheet, [&] {
+        browser::DetailsView* view = browser::OpenDetails(*page);
+        ASSERT_NE(view, nullptr);
+        auto* tree = view->findChild<QTreeWidget*>(browser::DetailsView::kTreeName);
+        ASSERT_NE(tree, nullptr);
+        ASSERT_GE(tree->topLevelItemCount(), 2);
+        const QTreeWidgetItem* system = tree->topLevelItem(tree->topLevelItemCount() - 2);
+        EXPECT_EQ(system->text(0).toStdString(), "System");
+        std::vector<std::string> lines;
+        for (int i = 0; i < system->childCount(); ++i)
+            lines.push_back(system->child(i)->text(0).toStdString());
+        for (const char* line : {"Kernel driver in use: virtio-pci (saved bus)", "Region 0 size: 512K (saved bus)",
+                                 "IOMMU group: not known", "Power state: not known"}) {
+            EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
+        }
+    });
+    ReleaseUnshownDevicePages(sheet);
 }
 
 } // namespace

@@ -143,7 +143,7 @@ TEST(DetailsView, FromTheDevicePageByShortcutOncePerFunctionNamedAndCopiedByKeyb
         std::vector<std::string> tops;
         for (int i = 0; i < tree->topLevelItemCount(); ++i)
             tops.push_back(tree->topLevelItem(i)->text(0).toStdString());
-        EXPECT_EQ(tops, (std::vector<std::string>{"Header (type 0, device)", "Capabilities",
+        EXPECT_EQ(tops, (std::vector<std::string>{"Header (type 0, device)", "Capabilities", "System",
                                                   "Configuration space (256 bytes read)"}));
         for (QTreeWidgetItem* item : Items(tree))
             EXPECT_FALSE(item->data(0, Qt::AccessibleTextRole).toString().isEmpty()) << item->text(0).toStdString();
@@ -153,7 +153,7 @@ TEST(DetailsView, FromTheDevicePageByShortcutOncePerFunctionNamedAndCopiedByKeyb
         ASSERT_EQ(caps->childCount(), 6);
         EXPECT_TRUE(caps->child(0)->text(0).startsWith("[40] ")) << caps->child(0)->text(0).toStdString();
         EXPECT_TRUE(caps->child(5)->text(0).startsWith("[98] ")) << caps->child(5)->text(0).toStdString();
-        const QTreeWidgetItem* space = tree->topLevelItem(2);
+        const QTreeWidgetItem* space = tree->topLevelItem(3);
         ASSERT_EQ(space->childCount(), 16);
         EXPECT_EQ(space->child(0)->text(0).toStdString(), "000: f4 1a 45 10 06 04 10 00 01 00 ff ff 00 00 00 00");
 
