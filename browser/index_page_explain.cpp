@@ -4,8 +4,10 @@
 
 #include "browser/index_page.h"
 
+#include "browser/details_source.h"
 #include "browser/device_page.h"
 #include "browser/index_explain.h"
+#include "browser/index_system.h"
 #include "browser/system_id_names.h"
 
 #include "ui/property_sheet.h"
@@ -82,8 +84,13 @@ std::string CIndex::explainNode(ui::HTREEITEM node) const
         return line < texts.details.size() ? texts.details[line] : std::string();
     }
     if (parent != nullptr) {
-        if (const PCIData* page = devicePage(sheet, m_tree.GetItemData(node)))
-            return browser::ExplainDeviceNode(page->m_record, names).node;
+        if (const PCIData* page = devicePage(sheet, m_tree.GetItemData(node))) {
+            // The driver is asked for when the node is asked about, never for the whole tree.
+            const std::optional<cfgsnap::FunctionFacts> facts = browser::FetchFunctionFacts(page->m_record);
+            const std::vector<std::uint8_t> bytes = browser::RecordBytes(page->m_record, page->m_recordBytes);
+            return browser::ExplainDeviceNode(page->m_record, names).node + "\n" +
+                   browser::SystemTooltipLines(bytes, facts ? &*facts : nullptr);
+        }
     }
     // A vendor node or one of its two lines: they speak of the functions filed under it.
     const ui::HTREEITEM vendor = parent != nullptr ? parent : node;
