@@ -115,7 +115,8 @@ TEST_F(Report, TextHasOneBlockPerFunctionInTheDumpsOrder)
 }
 
 // A saved bus made by `lspci -vvk -xxx`: its driver lines and region sizes come back in the
-// report, read from the file or through the driver alike, and nothing else of the system.
+// report, and nothing else of the system. (The driver serves the same facts: the cfgsnap tests
+// ask it; a run through it here would contend for the built image with the other report tests.)
 TEST_F(Report, ASavedBusGivesTheSystemFactsItsLinesHoldAndNoOthers)
 {
     const std::string dump = Fixture("machine_kvm_vvk_xxx.txt");
@@ -136,12 +137,6 @@ TEST_F(Report, ASavedBusGivesTheSystemFactsItsLinesHoldAndNoOthers)
               std::string::npos)
         << run.standardOutput;
     EXPECT_EQ(run.standardOutput.find("IOMMU group"), std::string::npos);
-
-    ChildOptions throughDriver = options({});
-    throughDriver.environment.push_back("CFGSNAP_DUMP=" + dump);
-    const auto driven = RunChild(throughDriver);
-    ASSERT_EQ(driven.exitStatus, 0) << driven.standardError;
-    EXPECT_EQ(driven.standardOutput, run.standardOutput);
 
     const auto json = RunChild(options({"--json", dump}));
     ASSERT_EQ(json.exitStatus, 0) << json.standardError;
