@@ -63,6 +63,7 @@ int runReport(const app::CommandLine& line)
     }
     app::ReportRequest request;
     request.json = line.json;
+    request.save = line.action == app::CommandLineAction::Save;
     request.output = line.output;
     request.savedBus = line.savedBus;
     request.standardOutput = report;
@@ -95,16 +96,17 @@ int main(int argc, char** argv)
         return app::kUsageExitStatus;
     case app::CommandLineAction::Run:
     case app::CommandLineAction::Report:
+    case app::CommandLineAction::Save:
         break;
     }
-    if (line.action == app::CommandLineAction::Report) {
+    if (line.action == app::CommandLineAction::Report || line.action == app::CommandLineAction::Save) {
         // The files named keep their meaning when the start-in folder is entered.
         std::error_code error;
         const fs::path current = fs::current_path(error);
         app::CommandLine anchored = line;
         if (!error && line.output)
             anchored.output = app::Anchored(*line.output, current).string();
-        if (!error && line.savedBus)
+        if (!error && line.savedBus && *line.savedBus != "-")
             anchored.savedBus = app::Anchored(*line.savedBus, current).string();
         enterStartInFolder();
         return runReport(anchored);
