@@ -70,8 +70,7 @@ std::string LspciNames::addressLineNames(std::span<const std::uint8_t> config)
                                         static_cast<int>(classCode));
     names += ": ";
     names += pci_lookup_name(m_access.get(), deviceName.data(), deviceName.size(),
-                             PCI_LOOKUP_VENDOR | PCI_LOOKUP_DEVICE, static_cast<int>(vendor),
-                             static_cast<int>(device));
+                             PCI_LOOKUP_VENDOR | PCI_LOOKUP_DEVICE, static_cast<int>(vendor), static_cast<int>(device));
     if (revision != 0)
         names += decode::FormatText(" (rev %02x)", revision);
     return names;

@@ -67,8 +67,7 @@ std::string FunctionTitle(const std::uint8_t* config)
 class ReportWriter {
 public:
     explicit ReportWriter(const ReportRequest& request)
-        : m_json(request.json && !request.save), m_save(request.save),
-          m_output(request.output, request.standardOutput)
+        : m_json(request.json && !request.save), m_save(request.save), m_output(request.output, request.standardOutput)
     {
         if (m_json)
             decode::AppendJsonBegin(m_pending);

@@ -19,7 +19,7 @@ struct ReportRequest {
     bool json = false;
     // The bus as a saved bus (`--save`) instead of decoded.
     bool save = false;
-    std::optional<std::string> output;   // `standardOutput` when empty
+    std::optional<std::string> output; // `standardOutput` when empty
     // The live bus (or CFGSNAP_DUMP's, through the driver) when empty; "-" for standard input.
     std::optional<std::string> savedBus;
     std::FILE* standardOutput = stdout;

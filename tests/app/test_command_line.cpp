@@ -108,9 +108,11 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"SaveWithoutItsFile", {"slotweave", "--save"}, CommandLineAction::Refuse, {}, std::nullopt},
         LineCase{"SaveEmpty", {"slotweave", "--save="}, CommandLineAction::Refuse, {}, std::nullopt},
         LineCase{"SaveTwice", {"slotweave", "--save", "a", "--save=b"}, CommandLineAction::Refuse, {}, std::nullopt},
-        LineCase{"SaveWithReport", {"slotweave", "--report", "--save", "a"}, CommandLineAction::Refuse, {}, std::nullopt},
+        LineCase{
+            "SaveWithReport", {"slotweave", "--report", "--save", "a"}, CommandLineAction::Refuse, {}, std::nullopt},
         LineCase{"SaveAsJson", {"slotweave", "--save", "a", "--json"}, CommandLineAction::Refuse, {}, std::nullopt},
-        LineCase{"SaveWithOutput", {"slotweave", "--save", "a", "-o", "b"}, CommandLineAction::Refuse, {}, std::nullopt},
+        LineCase{
+            "SaveWithOutput", {"slotweave", "--save", "a", "-o", "b"}, CommandLineAction::Refuse, {}, std::nullopt},
         LineCase{"SaveOfTwoFiles", {"slotweave", "--save", "a", "b", "c"}, CommandLineAction::Refuse, {}, std::nullopt},
         LineCase{
             "FileAfterDoubleDash", {"slotweave", "--", "--help"}, CommandLineAction::Run, {"slotweave"}, "--help"}),
