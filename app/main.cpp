@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "app/command_line.h"
 #include "app/report_run.h"
+#include "app/standard_input_copy.h"
 #include "app/start_folder.h"
 #include "ui/application.h"
 
@@ -9,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -111,9 +113,21 @@ int main(int argc, char** argv)
         enterStartInFolder();
         return runReport(anchored);
     }
-    // A file argument is served as the environment's saved bus is.
-    if (line.savedBus)
+    // A file argument is served as the environment's saved bus is; standard input through a
+    // copy that lasts as long as the window.
+    const bool fromStandardInput = line.savedBus && *line.savedBus == "-";
+    std::string error;
+    const std::optional<app::StandardInputCopy> standardInput =
+        fromStandardInput ? app::StandardInputCopy::Make(STDIN_FILENO, error) : std::nullopt;
+    if (fromStandardInput) {
+        if (!standardInput) {
+            std::fprintf(stderr, "%s: %s\n", program.c_str(), error.c_str());
+            return EXIT_FAILURE;
+        }
+        setenv("CFGSNAP_DUMP", standardInput->path().c_str(), 1);
+    } else if (line.savedBus) {
         setenv("CFGSNAP_DUMP", line.savedBus->c_str(), 1);
+    }
     enterStartInFolder();
     // Wayland desktops match windows to the desktop entry by this name (X11 ones by the
     // window class, the program's name, which the entry's StartupWMClass gives).
