@@ -117,6 +117,15 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments)
                 return refuse(std::move(line), "option '" + argument + "' needs a file name, or '-'");
             continue;
         }
+        if (argument == "--compare") {
+            if (!line.compared.empty())
+                return refuse(std::move(line), "only two buses can be compared at a time");
+            if (i + 2 >= arguments.size())
+                return refuse(std::move(line), "option '--compare' needs two buses: saved buses, '-' or 'live'");
+            line.compared = {arguments[i + 1], arguments[i + 2]};
+            i += 2;
+            continue;
+        }
         if (argument == "--json") {
             line.json = true;
             continue;
@@ -145,6 +154,16 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments)
                 return refuse(std::move(line), "option '" + argument + "' needs a value");
             line.qtArguments.push_back(arguments[++i]);
         }
+    }
+    if (!line.compared.empty()) {
+        if (report || saveTo)
+            return refuse(std::move(line), "option '--compare' goes with neither '--report' nor '--save'");
+        if (line.output)
+            return refuse(std::move(line), "option '-o' only goes with '--report'");
+        if (line.savedBus)
+            return refuse(std::move(line), "option '--compare' names its two buses itself: '" + *line.savedBus + "'");
+        line.action = CommandLineAction::Compare;
+        return line;
     }
     if (report && saveTo) {
         return refuse(std::move(line), "options '--report' and '--save' do not go together");
@@ -176,6 +195,9 @@ std::string UsageText(const std::string& program)
            "  or:  " +
            program +
            " --save FILE [DUMP-FILE]\n"
+           "  or:  " +
+           program +
+           " --compare A B [--json]\n"
            "Show what is on this machine's PCI bus, or on the saved bus in DUMP-FILE\n"
            "(as written by lspci -x, -xxx or -xxxx; '-' reads it from standard input).\n"
            "\n"
@@ -189,6 +211,9 @@ std::string UsageText(const std::string& program)
            "      --save=FILE    write the bus to FILE ('-': standard output) as a saved bus,\n"
            "                     in the layout of lspci -D -xxxx, without a window; exit 0\n"
            "                     on success, 1 when the run failed\n"
+           "      --compare A B  compare two buses (saved buses, '-' or 'live' for this\n"
+           "                     machine's) register by register; with --json as JSON;\n"
+           "                     exit 0 when equal, 1 when they differ, 2 on trouble\n"
            "\n"
            "Qt's own options (-platform, -style, -display, -reverse, ...) are passed to Qt.\n"
            "The driver file is remembered per user; see slotweave(1).\n";

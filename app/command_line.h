@@ -18,6 +18,7 @@ enum class CommandLineAction {
     Refuse,  // print the error and the usage on standard error, exit 2
     Report,  // print the whole bus decoded, without a window
     Save,    // write the whole bus as a saved bus, without a window
+    Compare, // compare two buses, without a window
 };
 
 struct CommandLine {
@@ -33,6 +34,8 @@ struct CommandLine {
     // output (-o FILE). --save FILE: the file (none for "-", standard output).
     bool json = false;
     std::optional<std::string> output;
+    // --compare A B: the two buses (saved buses, "-" or "live").
+    std::vector<std::string> compared;
 };
 
 // Reads `arguments` (the program's name first, as main() receives them).

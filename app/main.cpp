@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "app/command_line.h"
+#include "app/compare_run.h"
 #include "app/report_run.h"
 #include "app/standard_input_copy.h"
 #include "app/start_folder.h"
@@ -77,6 +78,30 @@ int runReport(const app::CommandLine& line)
     return status;
 }
 
+// As the report: the comparison goes to what standard output was, the driver's diagnostic
+// lines to standard error.
+int runCompare(const app::CommandLine& line)
+{
+    std::fflush(stdout);
+    const int outputFd = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+    std::FILE* output = outputFd >= 0 ? ::fdopen(outputFd, "w") : nullptr;
+    if (output == nullptr || ::dup2(STDERR_FILENO, STDOUT_FILENO) < 0) {
+        std::perror("slotweave: standard output");
+        return app::kCompareFailed;
+    }
+    app::CompareRequest request;
+    request.a = line.compared.at(0);
+    request.b = line.compared.at(1);
+    request.json = line.json;
+    request.standardOutput = output;
+    const int status = app::RunCompare(request, stderr);
+    if (std::fclose(output) != 0 && status != app::kCompareFailed) {
+        std::perror("slotweave: standard output");
+        return app::kCompareFailed;
+    }
+    return status;
+}
+
 } // namespace
 
 // The command line as Linux programs read it; with no arguments the program runs as it
@@ -99,7 +124,19 @@ int main(int argc, char** argv)
     case app::CommandLineAction::Run:
     case app::CommandLineAction::Report:
     case app::CommandLineAction::Save:
+    case app::CommandLineAction::Compare:
         break;
+    }
+    if (line.action == app::CommandLineAction::Compare) {
+        std::error_code error;
+        const fs::path current = fs::current_path(error);
+        app::CommandLine anchored = line;
+        for (std::string& bus : anchored.compared) {
+            if (!error && bus != "-" && bus != app::kLiveBusName)
+                bus = app::Anchored(bus, current).string();
+        }
+        enterStartInFolder();
+        return runCompare(anchored);
     }
     if (line.action == app::CommandLineAction::Report || line.action == app::CommandLineAction::Save) {
         // The files named keep their meaning when the start-in folder is entered.

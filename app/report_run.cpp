@@ -66,8 +66,10 @@ std::string FunctionTitle(const std::uint8_t* config)
 
 class ReportWriter {
 public:
-    explicit ReportWriter(const ReportRequest& request)
-        : m_json(request.json && !request.save), m_save(request.save), m_output(request.output, request.standardOutput)
+    // With `collect`, each function's bytes go there and nothing is written.
+    explicit ReportWriter(const ReportRequest& request, std::vector<compare::BusFunction>* collect = nullptr)
+        : m_json(request.json && !request.save && collect == nullptr), m_save(request.save), m_collect(collect),
+          m_output(request.output, request.standardOutput)
     {
         if (m_json)
             decode::AppendJsonBegin(m_pending);
@@ -129,6 +131,13 @@ public:
 private:
     void add(const cfgsnap::ScanRecord& record, std::span<const std::uint8_t> read)
     {
+        if (m_collect != nullptr) {
+            m_collect->push_back(
+                {{record.busNumber / 256, record.busNumber % 256, cfgsnap::DeviceNumber(record.slotNumber),
+                  cfgsnap::FunctionNumber(record.slotNumber)},
+                 std::vector<std::uint8_t>(read.begin(), read.end())});
+            return;
+        }
         if (m_save) {
             addSavedLayout(record, read);
             return;
@@ -173,6 +182,7 @@ private:
 
     bool m_json;
     bool m_save;
+    std::vector<compare::BusFunction>* m_collect;
     LspciNames m_names;
     bool m_withDomain = false;
     ReportOutput m_output;
@@ -361,6 +371,18 @@ int RunReport(const ReportRequest& request, std::FILE* errors)
         return kReportFailed;
     }
     return succeeded ? kReportSucceeded : kReportFailed;
+}
+
+bool ReadWholeBus(const std::optional<std::string>& savedBus, std::vector<compare::BusFunction>& bus, std::FILE* errors)
+{
+    Run run(errors);
+    const ReportRequest request;
+    ReportWriter writer(request, &bus);
+    if (savedBus)
+        ReadSavedBus(run, writer, *savedBus);
+    else
+        RunLifeCycle(run, writer);
+    return !run.failed();
 }
 
 } // namespace app
