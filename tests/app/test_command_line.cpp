@@ -113,6 +113,22 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"SaveAsJson", {"slotweave", "--save", "a", "--json"}, CommandLineAction::Refuse, {}, std::nullopt},
         LineCase{
             "SaveWithOutput", {"slotweave", "--save", "a", "-o", "b"}, CommandLineAction::Refuse, {}, std::nullopt},
+        LineCase{"CompareOfOne", {"slotweave", "--compare", "a"}, CommandLineAction::Refuse, {}, std::nullopt},
+        LineCase{"CompareWithReport",
+                 {"slotweave", "--report", "--compare", "a", "b"},
+                 CommandLineAction::Refuse,
+                 {},
+                 std::nullopt},
+        LineCase{"CompareWithAThirdBus",
+                 {"slotweave", "--compare", "a", "b", "c"},
+                 CommandLineAction::Refuse,
+                 {},
+                 std::nullopt},
+        LineCase{"CompareAsJson",
+                 {"slotweave", "--json", "--compare", "a", "live"},
+                 CommandLineAction::Compare,
+                 {},
+                 std::nullopt},
         LineCase{"SaveOfTwoFiles", {"slotweave", "--save", "a", "b", "c"}, CommandLineAction::Refuse, {}, std::nullopt},
         LineCase{
             "FileAfterDoubleDash", {"slotweave", "--", "--help"}, CommandLineAction::Run, {"slotweave"}, "--help"}),
@@ -161,11 +177,20 @@ TEST(CommandLine, SaveTakesItsFileAndSavedBus)
     EXPECT_EQ(attached.savedBus, "dump.txt");
 }
 
+TEST(CommandLine, CompareTakesTwoBusesWhateverTheirNames)
+{
+    const app::CommandLine line = app::ParseCommandLine({"slotweave", "--compare", "-", "--json"});
+    ASSERT_EQ(line.action, CommandLineAction::Compare) << line.error;
+    EXPECT_EQ(line.compared, (std::vector<std::string>{"-", "--json"}));
+    EXPECT_FALSE(line.json);
+}
+
 TEST(CommandLineText, UsageTellsOfTheReport)
 {
     const std::string usage = app::UsageText("slotweave");
-    for (const char* word : {"--report [--json] [-o FILE] [DUMP-FILE]", "--json", "--output=FILE", "exit 0",
-                             "--save FILE [DUMP-FILE]", "lspci -D -xxxx", "standard input"})
+    for (const char* word :
+         {"--report [--json] [-o FILE] [DUMP-FILE]", "--json", "--output=FILE", "exit 0", "--save FILE [DUMP-FILE]",
+          "lspci -D -xxxx", "standard input", "--compare A B [--json]", "exit 0 when equal"})
         EXPECT_NE(usage.find(word), std::string::npos) << word;
 }
 

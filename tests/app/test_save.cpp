@@ -225,6 +225,58 @@ TEST_F(Save, AFileIsReplacedOnlyByAWholeSavedBus)
     EXPECT_EQ(usage.standardOutput, "");
 }
 
+// `slotweave --compare` exits as diff does, and its changes read as lines or as JSON.
+TEST_F(Save, CompareExitsAsDiffDoes)
+{
+    const std::string whole = Fixture("machine_kvm_xxxx.txt");
+    const auto same = RunChild(options({"--compare", whole, Fixture("machine_kvm_x.txt")}));
+    EXPECT_EQ(same.exitStatus, 0) << same.standardError;
+    EXPECT_EQ(same.standardOutput, "");
+
+    // The other bus on standard input, with Bus Master cleared on one function.
+    std::string changed = ReadFile(whole);
+    const std::string line = "00:03.0 Ethernet controller: Red Hat, Inc. Virtio 1.0 network device (rev 01)\n00: "
+                             "f4 1a 41 10 06";
+    const std::size_t at = changed.find(line);
+    ASSERT_NE(at, std::string::npos);
+    changed[at + line.size() - 1] = '2';
+    ChildOptions differ = options({"--compare", whole, "-"});
+    differ.standardInput = changed;
+    const auto differs = RunChild(differ);
+    EXPECT_EQ(differs.exitStatus, 1) << differs.standardError;
+    EXPECT_EQ(differs.standardOutput, "00:03.0 Control BusMaster+ -> BusMaster-\n");
+    differ.arguments.push_back("--json");
+    const auto json = RunChild(differ);
+    EXPECT_EQ(json.exitStatus, 1) << json.standardError;
+    EXPECT_NE(json.standardOutput.find("\"text\":\"Control BusMaster+ -> BusMaster-\""), std::string::npos)
+        << json.standardOutput;
+
+    const auto trouble = RunChild(options({"--compare", whole, Fixture("cfgsnap_malformed.txt")}));
+    EXPECT_EQ(trouble.exitStatus, 2);
+    EXPECT_EQ(trouble.standardOutput, "");
+    EXPECT_NE(trouble.standardError.find("cfgsnap_malformed.txt, line "), std::string::npos) << trouble.standardError;
+    const auto usage = RunChild(options({"--compare", whole}));
+    EXPECT_EQ(usage.exitStatus, 2);
+}
+
+// This machine's bus against what was saved of it a moment before: the same functions, so at
+// most status bits of a live device differ.
+TEST_F(Save, TheLiveBusComparesWithItsSavedSelf)
+{
+    const auto lspci = Lspci({});
+    if (lspci.exitStatus != 0 || lspci.standardOutput.empty())
+        GTEST_SKIP() << "lspci sees no PCI function here: " << lspci.standardError;
+    ChildOptions save = options({"--save", "live.txt"});
+    save.environment.push_back("SLOTWEAVE_ELEVATE=");
+    ASSERT_EQ(RunChild(save).exitStatus, 0);
+    ChildOptions child = options({"--compare", "live.txt", "live"});
+    child.environment.push_back("SLOTWEAVE_ELEVATE=");
+    const auto run = RunChild(child);
+    ASSERT_TRUE(run.exitStatus == 0 || run.exitStatus == 1) << run.standardError;
+    EXPECT_EQ(run.standardOutput.find("Only in"), std::string::npos) << run.standardOutput;
+    EXPECT_EQ(run.standardOutput.find("moved"), std::string::npos) << run.standardOutput;
+}
+
 // The system's detail lines sit between the address line and the bytes, where lspci -v puts
 // them; the reader passes over them to the same bytes.
 TEST(SavedFunction, DetailLinesLeaveTheBytesAsTheyAre)
