@@ -84,6 +84,10 @@ void ExpectSameBus(const cfgsnap::DumpFile& expected, const cfgsnap::DumpFile& a
 
 class Save : public ::testing::Test {
 protected:
+    // A driver of its own in the folder the program starts in, which it takes before the one
+    // beside it: a run holds its driver file open without sharing, and the tests run at once.
+    Save() { std::filesystem::copy_file(testsupport::BinDir() / "CFGSNAP.sys", m_home.path() / "CFGSNAP.sys"); }
+
     ChildOptions options(std::vector<std::string> arguments) const
     {
         ChildOptions child;
