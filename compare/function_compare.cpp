@@ -9,6 +9,8 @@ namespace compare {
 namespace {
 
 constexpr std::size_t kBytesPerLine = 16;
+constexpr std::size_t kHeaderEnd = 0x40;
+constexpr std::size_t kStandardEnd = 0x100;
 constexpr const char kPresent[] = "present";
 constexpr const char kAbsent[] = "absent";
 
@@ -157,11 +159,18 @@ std::vector<Change> CompareFunction(const std::vector<std::uint8_t>& a, const st
     const std::size_t both = std::min({a.size(), b.size(), decode::kExtendedConfigBytes});
     if (std::equal(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(both), b.begin()))
         return {};
-    const decode::DecodedFunction x = decode::DecodeFunction(a.data(), both);
-    const decode::DecodedFunction y = decode::DecodeFunction(b.data(), both);
+    const auto mismatch = std::mismatch(a.rbegin() + static_cast<std::ptrdiff_t>(a.size() - both), a.rend(),
+                                        b.rbegin() + static_cast<std::ptrdiff_t>(b.size() - both));
+    // Past the last byte that differs both sides are the same, so what lies beyond the header or
+    // the first 256 bytes need not be decoded: most changes are the header's or a capability's,
+    // and the extended list is most of a function's decoding.
+    const auto last = static_cast<std::size_t>(a.rend() - mismatch.first) - 1;
+    const std::size_t decoded = last < kHeaderEnd ? kHeaderEnd : last < kStandardEnd ? kStandardEnd : both;
+    const decode::DecodedFunction x = decode::DecodeFunction(a.data(), std::min(decoded, both));
+    const decode::DecodedFunction y = decode::DecodeFunction(b.data(), std::min(decoded, both));
     const std::vector<const decode::Node*> nodesA = NodesOf(x);
     const std::vector<const decode::Node*> nodesB = NodesOf(y);
-    FunctionDiff diff(a, b, both);
+    FunctionDiff diff(a, b, std::min(decoded, both));
     for (const decode::Node* node : nodesA) {
         const auto other =
             std::find_if(nodesB.begin(), nodesB.end(), [&](const decode::Node* n) { return SameNode(*node, *n); });
