@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "app/report_run.h"
 
-#include "app/lspci_names.h"
 #include "app/report_output.h"
+#include "browser/lspci_names.h"
 #include "cfgsnap/cfgsnap_ioctl.h"
 #include "cfgsnap/dump_file.h"
 #include "decode/decode_function.h"
@@ -183,7 +183,7 @@ private:
     bool m_json;
     bool m_save;
     std::vector<compare::BusFunction>* m_collect;
-    LspciNames m_names;
+    browser::LspciNames m_names;
     bool m_withDomain = false;
     ReportOutput m_output;
     std::string m_pending;

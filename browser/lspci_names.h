@@ -12,7 +12,7 @@
 
 struct pci_access;
 
-namespace app {
+namespace browser {
 
 class LspciNames {
 public:
@@ -31,4 +31,4 @@ private:
     std::unique_ptr<pci_access, Release> m_access;
 };
 
-} // namespace app
+} // namespace browser

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "app/lspci_names.h"
+#include "browser/lspci_names.h"
 
 #include "decode/format_text.h"
 #include "decode/pci_registers.h"
@@ -12,7 +12,7 @@ extern "C" {
 #include <cstdio>
 #include <cstdlib>
 
-namespace app {
+namespace browser {
 namespace {
 
 // The longest names of the database are a few hundred characters.
@@ -76,4 +76,4 @@ std::string LspciNames::addressLineNames(std::span<const std::uint8_t> config)
     return names;
 }
 
-} // namespace app
+} // namespace browser
