@@ -17,6 +17,9 @@ namespace {
 
 // The longest names of the database are a few hundred characters.
 constexpr std::size_t kNameSize = 1024;
+// The list file alone, never udev's database (built from the same list, and whose lookup
+// libpci does not release).
+constexpr int kLookupFlags = PCI_LOOKUP_NO_HWDB;
 
 // Only pci_init() gives an access its handlers, and the names need no access method (that
 // would fail on a machine without a PCI bus). A database that cannot be read only costs the
@@ -66,11 +69,12 @@ std::string LspciNames::addressLineNames(std::span<const std::uint8_t> config)
         return decode::FormatText("Class %04x: Device %04x:%04x", classCode, vendor, device);
     std::array<char, kNameSize> className{};
     std::array<char, kNameSize> deviceName{};
-    std::string names = pci_lookup_name(m_access.get(), className.data(), className.size(), PCI_LOOKUP_CLASS,
-                                        static_cast<int>(classCode));
+    std::string names = pci_lookup_name(m_access.get(), className.data(), className.size(),
+                                        PCI_LOOKUP_CLASS | kLookupFlags, static_cast<int>(classCode));
     names += ": ";
     names += pci_lookup_name(m_access.get(), deviceName.data(), deviceName.size(),
-                             PCI_LOOKUP_VENDOR | PCI_LOOKUP_DEVICE, static_cast<int>(vendor), static_cast<int>(device));
+                             PCI_LOOKUP_VENDOR | PCI_LOOKUP_DEVICE | kLookupFlags, static_cast<int>(vendor),
+                             static_cast<int>(device));
     if (revision != 0)
         names += decode::FormatText(" (rev %02x)", revision);
     return names;
