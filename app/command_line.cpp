@@ -75,6 +75,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments)
 {
     CommandLine line;
     bool report = false;
+    std::optional<std::string> saveTo;
     line.qtArguments.push_back(arguments.empty() ? std::string("slotweave") : arguments.front());
     bool optionsEnded = false;
     for (std::size_t i = 1; i < arguments.size(); ++i) {
@@ -100,6 +101,29 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments)
         }
         if (argument == "--report") {
             report = true;
+            continue;
+        }
+        if (argument == "--save" || argument.starts_with("--save=")) {
+            if (saveTo)
+                return refuse(std::move(line), "only one file can be saved to: '" + argument + "'");
+            if (argument.starts_with("--save=")) {
+                saveTo = argument.substr(std::string_view("--save=").size());
+            } else {
+                if (i + 1 >= arguments.size())
+                    return refuse(std::move(line), "option '" + argument + "' needs a value");
+                saveTo = arguments[++i];
+            }
+            if (saveTo->empty())
+                return refuse(std::move(line), "option '" + argument + "' needs a file name, or '-'");
+            continue;
+        }
+        if (argument == "--compare") {
+            if (!line.compared.empty())
+                return refuse(std::move(line), "only two buses can be compared at a time");
+            if (i + 2 >= arguments.size())
+                return refuse(std::move(line), "option '--compare' needs two buses: saved buses, '-' or 'live'");
+            line.compared = {arguments[i + 1], arguments[i + 2]};
+            i += 2;
             continue;
         }
         if (argument == "--json") {
@@ -131,7 +155,27 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments)
             line.qtArguments.push_back(arguments[++i]);
         }
     }
-    if (report) {
+    if (!line.compared.empty()) {
+        if (report || saveTo)
+            return refuse(std::move(line), "option '--compare' goes with neither '--report' nor '--save'");
+        if (line.output)
+            return refuse(std::move(line), "option '-o' only goes with '--report'");
+        if (line.savedBus)
+            return refuse(std::move(line), "option '--compare' names its two buses itself: '" + *line.savedBus + "'");
+        line.action = CommandLineAction::Compare;
+        return line;
+    }
+    if (report && saveTo) {
+        return refuse(std::move(line), "options '--report' and '--save' do not go together");
+    } else if (saveTo) {
+        if (line.json)
+            return refuse(std::move(line), "option '--json' only goes with '--report'");
+        if (line.output)
+            return refuse(std::move(line), "option '-o' only goes with '--report'");
+        line.action = CommandLineAction::Save;
+        if (*saveTo != "-")
+            line.output = std::move(saveTo);
+    } else if (report) {
         line.action = CommandLineAction::Report;
     } else if (line.json) {
         return refuse(std::move(line), "option '--json' only goes with '--report'");
@@ -148,8 +192,14 @@ std::string UsageText(const std::string& program)
            "  or:  " +
            program +
            " --report [--json] [-o FILE] [DUMP-FILE]\n"
+           "  or:  " +
+           program +
+           " --save FILE [DUMP-FILE]\n"
+           "  or:  " +
+           program +
+           " --compare A B [--json]\n"
            "Show what is on this machine's PCI bus, or on the saved bus in DUMP-FILE\n"
-           "(as written by lspci -x, -xxx or -xxxx).\n"
+           "(as written by lspci -x, -xxx or -xxxx; '-' reads it from standard input).\n"
            "\n"
            "  -h, --help         print this help and exit\n"
            "      --version      print the version and exit\n"
@@ -158,6 +208,12 @@ std::string UsageText(const std::string& program)
            "      --json         with --report: print JSON (see the report format in the\n"
            "                     documentation) instead of text\n"
            "  -o, --output=FILE  with --report: write to FILE instead of standard output\n"
+           "      --save=FILE    write the bus to FILE ('-': standard output) as a saved bus,\n"
+           "                     in the layout of lspci -D -xxxx, without a window; exit 0\n"
+           "                     on success, 1 when the run failed\n"
+           "      --compare A B  compare two buses (saved buses, '-' or 'live' for this\n"
+           "                     machine's) register by register; with --json as JSON;\n"
+           "                     exit 0 when equal, 1 when they differ, 2 on trouble\n"
            "\n"
            "Qt's own options (-platform, -style, -display, -reverse, ...) are passed to Qt.\n"
            "The driver file is remembered per user; see slotweave(1).\n";

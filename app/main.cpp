@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "app/command_line.h"
+#include "app/compare_run.h"
 #include "app/report_run.h"
+#include "app/standard_input_copy.h"
 #include "app/start_folder.h"
 #include "ui/application.h"
 
@@ -9,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -63,6 +66,7 @@ int runReport(const app::CommandLine& line)
     }
     app::ReportRequest request;
     request.json = line.json;
+    request.save = line.action == app::CommandLineAction::Save;
     request.output = line.output;
     request.savedBus = line.savedBus;
     request.standardOutput = report;
@@ -70,6 +74,30 @@ int runReport(const app::CommandLine& line)
     if (std::fclose(report) != 0 && status == app::kReportSucceeded) {
         std::perror("slotweave: standard output");
         return app::kReportFailed;
+    }
+    return status;
+}
+
+// As the report: the comparison goes to what standard output was, the driver's diagnostic
+// lines to standard error.
+int runCompare(const app::CommandLine& line)
+{
+    std::fflush(stdout);
+    const int outputFd = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+    std::FILE* output = outputFd >= 0 ? ::fdopen(outputFd, "w") : nullptr;
+    if (output == nullptr || ::dup2(STDERR_FILENO, STDOUT_FILENO) < 0) {
+        std::perror("slotweave: standard output");
+        return app::kCompareFailed;
+    }
+    app::CompareRequest request;
+    request.a = line.compared.at(0);
+    request.b = line.compared.at(1);
+    request.json = line.json;
+    request.standardOutput = output;
+    const int status = app::RunCompare(request, stderr);
+    if (std::fclose(output) != 0 && status != app::kCompareFailed) {
+        std::perror("slotweave: standard output");
+        return app::kCompareFailed;
     }
     return status;
 }
@@ -95,23 +123,48 @@ int main(int argc, char** argv)
         return app::kUsageExitStatus;
     case app::CommandLineAction::Run:
     case app::CommandLineAction::Report:
+    case app::CommandLineAction::Save:
+    case app::CommandLineAction::Compare:
         break;
     }
-    if (line.action == app::CommandLineAction::Report) {
+    if (line.action == app::CommandLineAction::Compare) {
+        std::error_code error;
+        const fs::path current = fs::current_path(error);
+        app::CommandLine anchored = line;
+        for (std::string& bus : anchored.compared) {
+            if (!error && bus != "-" && bus != app::kLiveBusName)
+                bus = app::Anchored(bus, current).string();
+        }
+        enterStartInFolder();
+        return runCompare(anchored);
+    }
+    if (line.action == app::CommandLineAction::Report || line.action == app::CommandLineAction::Save) {
         // The files named keep their meaning when the start-in folder is entered.
         std::error_code error;
         const fs::path current = fs::current_path(error);
         app::CommandLine anchored = line;
         if (!error && line.output)
             anchored.output = app::Anchored(*line.output, current).string();
-        if (!error && line.savedBus)
+        if (!error && line.savedBus && *line.savedBus != "-")
             anchored.savedBus = app::Anchored(*line.savedBus, current).string();
         enterStartInFolder();
         return runReport(anchored);
     }
-    // A file argument is served as the environment's saved bus is.
-    if (line.savedBus)
+    // A file argument is served as the environment's saved bus is; standard input through a
+    // copy that lasts as long as the window.
+    const bool fromStandardInput = line.savedBus && *line.savedBus == "-";
+    std::string error;
+    const std::optional<app::StandardInputCopy> standardInput =
+        fromStandardInput ? app::StandardInputCopy::Make(STDIN_FILENO, error) : std::nullopt;
+    if (fromStandardInput) {
+        if (!standardInput) {
+            std::fprintf(stderr, "%s: %s\n", program.c_str(), error.c_str());
+            return EXIT_FAILURE;
+        }
+        setenv("CFGSNAP_DUMP", standardInput->path().c_str(), 1);
+    } else if (line.savedBus) {
         setenv("CFGSNAP_DUMP", line.savedBus->c_str(), 1);
+    }
     enterStartInFolder();
     // Wayland desktops match windows to the desktop entry by this name (X11 ones by the
     // window class, the program's name, which the entry's StartupWMClass gives).

@@ -2,12 +2,14 @@
 #include "app/report_run.h"
 
 #include "app/report_output.h"
+#include "browser/lspci_names.h"
 #include "cfgsnap/cfgsnap_ioctl.h"
 #include "cfgsnap/dump_file.h"
 #include "cfgsnap/function_facts.h"
 #include "decode/decode_function.h"
 #include "decode/format_text.h"
 #include "decode/render_json.h"
+#include "decode/render_saved.h"
 #include "decode/render_text.h"
 #include "pciids/pci_tables.h"
 #include "platform/file_api.h"
@@ -30,10 +32,15 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 using namespace win32;
 
 namespace app {
 namespace {
+
+// The saved bus's name for standard input, as programs of the shell take it.
+constexpr const char* kStandardInputName = "-";
 
 // Written out whenever this much has gathered: a few functions' worth.
 constexpr std::size_t kFlushSize = 64 * 1024;
@@ -61,8 +68,10 @@ std::string FunctionTitle(const std::uint8_t* config)
 
 class ReportWriter {
 public:
-    explicit ReportWriter(const ReportRequest& request)
-        : m_json(request.json), m_output(request.output, request.standardOutput)
+    // With `collect`, each function's bytes go there and nothing is written.
+    explicit ReportWriter(const ReportRequest& request, std::vector<compare::BusFunction>* collect = nullptr)
+        : m_json(request.json && !request.save && collect == nullptr), m_save(request.save), m_collect(collect),
+          m_output(request.output, request.standardOutput)
     {
         if (m_json)
             decode::AppendJsonBegin(m_pending);
@@ -134,6 +143,17 @@ public:
 private:
     void add(const cfgsnap::ScanRecord& record, std::span<const std::uint8_t> read, const cfgsnap::FunctionFacts* facts)
     {
+        if (m_collect != nullptr) {
+            m_collect->push_back(
+                {{record.busNumber / 256, record.busNumber % 256, cfgsnap::DeviceNumber(record.slotNumber),
+                  cfgsnap::FunctionNumber(record.slotNumber)},
+                 std::vector<std::uint8_t>(read.begin(), read.end())});
+            return;
+        }
+        if (m_save) {
+            addSavedLayout(record, read);
+            return;
+        }
         const decode::DecodedFunction decoded = decode::DecodeFunction(read.data(), read.size());
         decode::RenderedFunction function;
         function.address = {record.busNumber / 256, record.busNumber % 256, cfgsnap::DeviceNumber(record.slotNumber),
@@ -152,6 +172,21 @@ private:
             flush();
     }
 
+    // The function as a saved bus holds it: every byte read, no decoding.
+    void addSavedLayout(const cfgsnap::ScanRecord& record, std::span<const std::uint8_t> read)
+    {
+        decode::SavedFunction function;
+        function.address = {record.busNumber / 256, record.busNumber % 256, cfgsnap::DeviceNumber(record.slotNumber),
+                            cfgsnap::FunctionNumber(record.slotNumber)};
+        function.names = m_names.addressLineNames(read);
+        // The system's detail lines of the function go into function.details once a source
+        // gives them.
+        function.bytes = read;
+        decode::AppendSavedFunction(m_pending, function);
+        if (m_pending.size() >= kFlushSize)
+            flush();
+    }
+
     void flush()
     {
         (void)m_output.write(m_pending);
@@ -159,6 +194,9 @@ private:
     }
 
     bool m_json;
+    bool m_save;
+    std::vector<compare::BusFunction>* m_collect;
+    browser::LspciNames m_names;
     bool m_withDomain = false;
     ReportOutput m_output;
     std::string m_pending;
@@ -309,7 +347,8 @@ void RunLifeCycle(Run& run, ReportWriter& writer)
 // A saved bus taken whole or refused by the strict reader, as the driver would take it.
 void ReadSavedBus(Run& run, ReportWriter& writer, const std::string& path)
 {
-    const cfgsnap::DumpFile dump = cfgsnap::ReadDumpFile(path.c_str());
+    const cfgsnap::DumpFile dump = path == kStandardInputName ? cfgsnap::ReadDumpStream(STDIN_FILENO, "standard input")
+                                                              : cfgsnap::ReadDumpFile(path.c_str());
     if (dump.error != 0) {
         SetLastError(dump.error);
         run.report(startup::kStringNoDevices, dump.reason);
@@ -350,6 +389,18 @@ int RunReport(const ReportRequest& request, std::FILE* errors)
         return kReportFailed;
     }
     return succeeded ? kReportSucceeded : kReportFailed;
+}
+
+bool ReadWholeBus(const std::optional<std::string>& savedBus, std::vector<compare::BusFunction>& bus, std::FILE* errors)
+{
+    Run run(errors);
+    const ReportRequest request;
+    ReportWriter writer(request, &bus);
+    if (savedBus)
+        ReadSavedBus(run, writer, *savedBus);
+    else
+        RunLifeCycle(run, writer);
+    return !run.failed();
 }
 
 } // namespace app

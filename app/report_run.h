@@ -9,16 +9,22 @@
 // what was set up. A saved bus named on the command line needs no driver and no rights: it is
 // read by the driver's own strict reader, in this process.
 
+#include "compare/bus_compare.h"
+
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace app {
 
 struct ReportRequest {
     bool json = false;
-    std::optional<std::string> output;   // `standardOutput` when empty
-    std::optional<std::string> savedBus; // the live bus (or CFGSNAP_DUMP's, through the driver) when empty
+    // The bus as a saved bus (`--save`) instead of decoded.
+    bool save = false;
+    std::optional<std::string> output; // `standardOutput` when empty
+    // The live bus (or CFGSNAP_DUMP's, through the driver) when empty; "-" for standard input.
+    std::optional<std::string> savedBus;
     std::FILE* standardOutput = stdout;
 };
 
@@ -27,5 +33,11 @@ inline constexpr int kReportFailed = 1;
 
 // The exit status: kReportSucceeded, or kReportFailed after the reason went to `errors`.
 [[nodiscard]] int RunReport(const ReportRequest& request, std::FILE* errors);
+
+// The whole bus held in memory, for a comparison: the saved bus named ("-" for standard input)
+// or, without one, the live bus through the driver's life cycle. False after the reason went
+// to `errors`.
+[[nodiscard]] bool ReadWholeBus(const std::optional<std::string>& savedBus, std::vector<compare::BusFunction>& bus,
+                                std::FILE* errors);
 
 } // namespace app

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "browser/index_page.h"
 
+#include "browser/bus_save.h"
+
 #include "browser/copy_commands.h"
 #include "browser/copy_text.h"
 #include "browser/details_view.h"
@@ -28,6 +30,7 @@ constexpr int kGotoButton = 1042;
 constexpr int kDetailsButton = 1043;
 constexpr int kTree = 1040;
 constexpr int kFindField = 1046;
+constexpr int kSaveAsButton = 1047;
 
 // Enter and Escape in the Find field are the field's: Enter goes to the first function found
 // (not to the default button), Escape empties the field (and only closes the sheet when it is
@@ -114,6 +117,7 @@ CIndex::CIndex() : PropertyPage(131), m_title(ui::LoadString(116).value_or(std::
     MapCommand(kDetailsButton, ui::BN_CLICKED, &CIndex::OnDetails);
     MapNotify(kTree, ui::TVN_SELCHANGED, &CIndex::OnSelchangedTree);
     MapCommand(kFindField, ui::EN_CHANGE, &CIndex::OnFindChanged);
+    MapCommand(kSaveAsButton, ui::BN_CLICKED, &CIndex::OnSaveAs);
 }
 
 CIndex::~CIndex() = default;
@@ -173,6 +177,12 @@ ui::BOOL CIndex::OnInitDialog()
         find->setShortcutContext(Qt::WindowShortcut);
         QObject::connect(find, &QAction::triggered, m_tree.widget(), [this] { StartFinding(); });
         sheet->widget()->addAction(find);
+        // Ctrl+S anywhere in the sheet saves the bus, as the button does.
+        auto* save = new QAction(m_tree.widget());
+        save->setShortcut(QKeySequence::Save);
+        save->setShortcutContext(Qt::WindowShortcut);
+        QObject::connect(save, &QAction::triggered, m_tree.widget(), [this] { OnSaveAs(); });
+        sheet->widget()->addAction(save);
     }
     return ui::TRUE;
 }
@@ -249,6 +259,12 @@ void CIndex::OnGoto()
     const std::optional<std::uint32_t> page = browser::GotoTarget(model, TreeViewModel::item(m_tree.GetSelectedItem()));
     if (page && GetSheet() != nullptr)
         GetSheet()->SetActivePage(static_cast<int>(*page));
+}
+
+void CIndex::OnSaveAs()
+{
+    if (GetSheet() != nullptr)
+        browser::SaveBusAs(*GetSheet());
 }
 
 void CIndex::OnDetails()

@@ -42,6 +42,8 @@ private:
     void OnGoto();
     // Opens the selected function's Details view.
     void OnDetails();
+    // Writes the bus shown to a file the user picks (bus_save.h).
+    void OnSaveAs();
     void OnSelchangedTree(const ui::NotifyHeader& header, ui::LRESULT* result);
     // Goto and Details are enabled while the selected node belongs to a device.
     void EnableGoto();

@@ -105,6 +105,36 @@ DumpFile Refused(const std::string& path, Failure failure)
     return result;
 }
 
+// The whole dump from `fd`, already open, through the strict parser; `name` names it in the
+// reasons given.
+DumpFile ReadOpen(int fd, const std::string& name)
+{
+    DumpParser parser;
+    const auto chunk = std::make_unique<char[]>(kChunkSize);
+    for (;;) {
+        const ssize_t got = ::read(fd, chunk.get(), kChunkSize);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return Refused(name, FromErrno(errno, false));
+        if (got == 0 || !parser.feed(std::string_view(chunk.get(), static_cast<std::size_t>(got))))
+            break;
+    }
+    DumpFile result;
+    if (!parser.refusal())
+        parser.finish();
+    if (const auto& refusal = parser.refusal()) {
+        result.error = refusal->error;
+        result.reason = name;
+        if (refusal->line != 0)
+            result.reason += ", line " + std::to_string(refusal->line);
+        result.reason += ": " + refusal->what;
+        return result;
+    }
+    result.records = parser.takeRecords(&result.configBytes, &result.extended, &result.facts);
+    return result;
+}
+
 DumpFile Read(const std::string& path)
 {
     struct stat info {};
@@ -121,30 +151,7 @@ DumpFile Read(const std::string& path)
     if (const auto failure = NotRegular(info.st_mode))
         return Refused(path, *failure);
 
-    DumpParser parser;
-    const auto chunk = std::make_unique<char[]>(kChunkSize);
-    for (;;) {
-        const ssize_t got = ::read(file.get(), chunk.get(), kChunkSize);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            return Refused(path, FromErrno(errno, false));
-        if (got == 0 || !parser.feed(std::string_view(chunk.get(), static_cast<std::size_t>(got))))
-            break;
-    }
-    DumpFile result;
-    if (!parser.refusal())
-        parser.finish();
-    if (const auto& refusal = parser.refusal()) {
-        result.error = refusal->error;
-        result.reason = path;
-        if (refusal->line != 0)
-            result.reason += ", line " + std::to_string(refusal->line);
-        result.reason += ": " + refusal->what;
-        return result;
-    }
-    result.records = parser.takeRecords(&result.configBytes, &result.extended, &result.facts);
-    return result;
+    return ReadOpen(file.get(), path);
 }
 
 } // namespace
@@ -156,6 +163,16 @@ DumpFile ReadDumpFile(const char* path)
         return Read(name);
     } catch (const std::bad_alloc&) {
         return Refused(name, {win32::ERROR_NOT_ENOUGH_MEMORY, "not enough memory to hold the functions it lists"});
+    }
+}
+
+DumpFile ReadDumpStream(int fd, const char* name)
+{
+    const std::string shown = name != nullptr ? name : "";
+    try {
+        return ReadOpen(fd, shown);
+    } catch (const std::bad_alloc&) {
+        return Refused(shown, {win32::ERROR_NOT_ENOUGH_MEMORY, "not enough memory to hold the functions it lists"});
     }
 }
 

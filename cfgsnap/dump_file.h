@@ -25,4 +25,8 @@ struct DumpFile {
 
 DumpFile ReadDumpFile(const char* path);
 
+// The same, from a descriptor the caller opened (standard input: a pipe, a terminal, a file),
+// read to its end; `name` stands for the path in the reasons.
+DumpFile ReadDumpStream(int fd, const char* name);
+
 } // namespace cfgsnap

@@ -20,6 +20,8 @@ constexpr ControlTemplate kControls[] = {
     // Below it, the field that narrows the tree to what it finds.
     {ControlClass::Static, 1045, "Fi&nd:", 174, 43, 50, 8, kChild | SS_LEFT},
     {ControlClass::Edit, 1046, "", 174, 53, 50, 12, kChild | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP},
+    // Below the field: the bus shown, written to a file as a saved bus.
+    {ControlClass::Button, 1047, "Save &As...", 174, 71, 50, 14, kChild | BS_PUSHBUTTON | WS_TABSTOP},
 };
 
 } // namespace

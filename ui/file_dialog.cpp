@@ -101,7 +101,7 @@ void FileDialog::configure(QFileDialog& dialog) const
     dialog.setObjectName(QString::fromLatin1(kObjectName));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setOption(QFileDialog::HideNameFilterDetails);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setAcceptMode(m_save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     // Any name may be typed; whether the file will do is for the caller to judge.
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(m_defaultSuffix);

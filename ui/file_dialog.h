@@ -36,6 +36,10 @@ public:
     // A line shown in the dialog under its controls, saying why it was opened.
     void SetNote(std::string_view note);
 
+    // A dialog that picks a file to write: its button saves, and a file that exists is replaced
+    // only once the user said so in the dialog's own question.
+    void SetSaveMode() { m_save = true; }
+
     // IDOK when the user chose a file, IDCANCEL when they cancelled.
     int DoModal();
     // The full path of the chosen file, after IDOK.
@@ -54,6 +58,7 @@ private:
     QString m_title;
     QString m_note;
     Window* m_parent;
+    bool m_save = false;
     std::string m_chosen;
 };
 

@@ -105,6 +105,31 @@ INSTANTIATE_TEST_SUITE_P(
                  std::nullopt},
         LineCase{"ReportOfTwoFiles", {"slotweave", "--report", "a", "b"}, CommandLineAction::Refuse, {}, std::nullopt},
         LineCase{"DashAloneIsAFile", {"slotweave", "-"}, CommandLineAction::Run, {"slotweave"}, "-"},
+        LineCase{"SaveWithoutItsFile", {"slotweave", "--save"}, CommandLineAction::Refuse, {}, std::nullopt},
+        LineCase{"SaveEmpty", {"slotweave", "--save="}, CommandLineAction::Refuse, {}, std::nullopt},
+        LineCase{"SaveTwice", {"slotweave", "--save", "a", "--save=b"}, CommandLineAction::Refuse, {}, std::nullopt},
+        LineCase{
+            "SaveWithReport", {"slotweave", "--report", "--save", "a"}, CommandLineAction::Refuse, {}, std::nullopt},
+        LineCase{"SaveAsJson", {"slotweave", "--save", "a", "--json"}, CommandLineAction::Refuse, {}, std::nullopt},
+        LineCase{
+            "SaveWithOutput", {"slotweave", "--save", "a", "-o", "b"}, CommandLineAction::Refuse, {}, std::nullopt},
+        LineCase{"CompareOfOne", {"slotweave", "--compare", "a"}, CommandLineAction::Refuse, {}, std::nullopt},
+        LineCase{"CompareWithReport",
+                 {"slotweave", "--report", "--compare", "a", "b"},
+                 CommandLineAction::Refuse,
+                 {},
+                 std::nullopt},
+        LineCase{"CompareWithAThirdBus",
+                 {"slotweave", "--compare", "a", "b", "c"},
+                 CommandLineAction::Refuse,
+                 {},
+                 std::nullopt},
+        LineCase{"CompareAsJson",
+                 {"slotweave", "--json", "--compare", "a", "live"},
+                 CommandLineAction::Compare,
+                 {},
+                 std::nullopt},
+        LineCase{"SaveOfTwoFiles", {"slotweave", "--save", "a", "b", "c"}, CommandLineAction::Refuse, {}, std::nullopt},
         LineCase{
             "FileAfterDoubleDash", {"slotweave", "--", "--help"}, CommandLineAction::Run, {"slotweave"}, "--help"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -134,10 +159,38 @@ TEST(CommandLine, ReportTakesItsFormatOutputAndSavedBus)
     EXPECT_FALSE(text.savedBus);
 }
 
+TEST(CommandLine, SaveTakesItsFileAndSavedBus)
+{
+    const app::CommandLine line = app::ParseCommandLine({"slotweave", "--save", "saved.txt", "-"});
+    ASSERT_EQ(line.action, CommandLineAction::Save) << line.error;
+    EXPECT_EQ(line.output, "saved.txt");
+    EXPECT_EQ(line.savedBus, "-");
+
+    // "-" is standard output; a file named like an option is still the file.
+    const app::CommandLine toOutput = app::ParseCommandLine({"slotweave", "--save", "-"});
+    ASSERT_EQ(toOutput.action, CommandLineAction::Save) << toOutput.error;
+    EXPECT_FALSE(toOutput.output);
+    EXPECT_FALSE(toOutput.savedBus);
+    const app::CommandLine attached = app::ParseCommandLine({"slotweave", "dump.txt", "--save=-x-"});
+    ASSERT_EQ(attached.action, CommandLineAction::Save) << attached.error;
+    EXPECT_EQ(attached.output, "-x-");
+    EXPECT_EQ(attached.savedBus, "dump.txt");
+}
+
+TEST(CommandLine, CompareTakesTwoBusesWhateverTheirNames)
+{
+    const app::CommandLine line = app::ParseCommandLine({"slotweave", "--compare", "-", "--json"});
+    ASSERT_EQ(line.action, CommandLineAction::Compare) << line.error;
+    EXPECT_EQ(line.compared, (std::vector<std::string>{"-", "--json"}));
+    EXPECT_FALSE(line.json);
+}
+
 TEST(CommandLineText, UsageTellsOfTheReport)
 {
     const std::string usage = app::UsageText("slotweave");
-    for (const char* word : {"--report [--json] [-o FILE] [DUMP-FILE]", "--json", "--output=FILE", "exit 0"})
+    for (const char* word :
+         {"--report [--json] [-o FILE] [DUMP-FILE]", "--json", "--output=FILE", "exit 0", "--save FILE [DUMP-FILE]",
+          "lspci -D -xxxx", "standard input", "--compare A B [--json]", "exit 0 when equal"})
         EXPECT_NE(usage.find(word), std::string::npos) << word;
 }
 

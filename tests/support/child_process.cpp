@@ -7,6 +7,9 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <thread>
+
+#include <pthread.h>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -39,6 +42,25 @@ struct Pipe {
     Pipe& operator=(const Pipe&) = delete;
 };
 
+// Writes `text` to `fd` and closes it. SIGPIPE is held back in this thread alone, so that a
+// program that stops reading early ends the writing, not the test.
+void feed(int fd, std::string text)
+{
+    sigset_t pipeSignal;
+    sigemptyset(&pipeSignal);
+    sigaddset(&pipeSignal, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
+    for (std::size_t at = 0; at < text.size();) {
+        const ssize_t put = ::write(fd, text.data() + at, text.size() - at);
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0)
+            break;
+        at += static_cast<std::size_t>(put);
+    }
+    ::close(fd);
+}
+
 void record(int status, ChildRun& run)
 {
     if (WIFEXITED(status))
@@ -54,6 +76,7 @@ ChildRun RunChild(const ChildOptions& options)
     ChildRun run;
     Pipe out;
     Pipe err;
+    Pipe in;
     std::vector<char*> argv;
     for (const std::string& argument : options.arguments)
         argv.push_back(const_cast<char*>(argument.c_str()));
@@ -69,8 +92,12 @@ ChildRun RunChild(const ChildOptions& options)
     if (pid == 0) {
         ::dup2(out.fds[1], STDOUT_FILENO);
         ::dup2(err.fds[1], STDERR_FILENO);
-        const int null = ::open("/dev/null", O_RDONLY);
-        ::dup2(null, STDIN_FILENO);
+        if (options.standardInput) {
+            ::dup2(in.fds[0], STDIN_FILENO);
+        } else {
+            const int null = ::open("/dev/null", O_RDONLY);
+            ::dup2(null, STDIN_FILENO);
+        }
         if (::chdir(options.folder.c_str()) != 0)
             ::_exit(126);
         ::execve(argv[0], argv.data(), envp.data());
@@ -78,6 +105,13 @@ ChildRun RunChild(const ChildOptions& options)
     }
     closeFd(out.fds[1]);
     closeFd(err.fds[1]);
+    closeFd(in.fds[0]);
+    // Joined when the run is over, whichever way it ended.
+    std::jthread writer;
+    if (options.standardInput) {
+        writer = std::jthread(feed, in.fds[1], *options.standardInput);
+        in.fds[1] = -1;
+    }
 
     const auto deadline = std::chrono::steady_clock::now() + options.limit;
     std::array<pollfd, 2> fds{pollfd{out.fds[0], POLLIN, 0}, pollfd{err.fds[0], POLLIN, 0}};

@@ -28,6 +28,8 @@ struct ChildOptions {
     // End the program once its standard output holds this text (a program that shows a window
     // keeps running until the user closes it).
     std::string stopAt;
+    // What the program reads on standard input, through a pipe; /dev/null when unset.
+    std::optional<std::string> standardInput;
 };
 
 ChildRun RunChild(const ChildOptions& options);
