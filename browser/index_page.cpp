@@ -9,7 +9,9 @@
 #include "browser/device_fields.h"
 #include "browser/device_page.h"
 #include "browser/function_facts.h"
+#include "browser/index_explain.h"
 #include "browser/index_tree.h"
+#include "browser/index_tree_connection.h"
 #include "browser/system_id_names.h"
 
 #include "ui/property_sheet.h"
@@ -23,6 +25,9 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -31,6 +36,8 @@ constexpr int kDetailsButton = 1043;
 constexpr int kTree = 1040;
 constexpr int kFindField = 1046;
 constexpr int kSaveAsButton = 1047;
+constexpr int kByVendor = 1050;
+constexpr int kByConnection = 1051;
 
 // Enter and Escape in the Find field are the field's: Enter goes to the first function found
 // (not to the default button), Escape empties the field (and only closes the sheet when it is
@@ -118,6 +125,8 @@ CIndex::CIndex() : PropertyPage(131), m_title(ui::LoadString(116).value_or(std::
     MapNotify(kTree, ui::TVN_SELCHANGED, &CIndex::OnSelchangedTree);
     MapCommand(kFindField, ui::EN_CHANGE, &CIndex::OnFindChanged);
     MapCommand(kSaveAsButton, ui::BN_CLICKED, &CIndex::OnSaveAs);
+    MapCommand(kByVendor, ui::BN_CLICKED, &CIndex::OnArrange);
+    MapCommand(kByConnection, ui::BN_CLICKED, &CIndex::OnArrange);
 }
 
 CIndex::~CIndex() = default;
@@ -129,6 +138,8 @@ void CIndex::DoDataExchange(ui::DataExchange& dx)
     dx.Bind(kDetailsButton, m_details);
     dx.Bind(kTree, m_tree);
     dx.Bind(kFindField, m_find);
+    dx.Bind(kByVendor, m_byVendor);
+    dx.Bind(kByConnection, m_byConnection);
 }
 
 ui::BOOL CIndex::OnInitDialog()
@@ -139,25 +150,8 @@ ui::BOOL CIndex::OnInitDialog()
     name.erase(std::remove(name.begin(), name.end(), '&'), name.end());
     m_tree.SetAccessibleName(name);
 
-    ui::PropertySheet* sheet = GetSheet();
-    const int pages = sheet ? sheet->GetPageCount() : 0;
-    for (int i = 0; i < pages; ++i) {
-        ui::PropertyPage* page = sheet->GetPage(i);
-        if (page == nullptr || !page->IsKindOf(&PCIData::runtimeClass))
-            continue;
-        const auto& device = static_cast<const PCIData&>(*page);
-        const std::uint16_t vendorId = browser::VendorId(device.m_record);
-        const browser::VendorNames names = browser::VendorNodeNames(vendorId);
-        ui::HTREEITEM vendor = FindOrAddVendor(names.shortName, names.fullName, vendorId);
-        ui::HTREEITEM node = vendor != nullptr ? AddDevice(vendor, device, i) : nullptr;
-        if (node == nullptr)
-            continue;
-        const auto known = std::find(m_findVendors.begin(), m_findVendors.end(), vendor);
-        const std::size_t vendorIndex = static_cast<std::size_t>(known - m_findVendors.begin());
-        if (known == m_findVendors.end())
-            m_findVendors.push_back(vendor);
-        m_findEntries.push_back(FindEntry{vendor, node, vendorIndex});
-    }
+    m_byVendor.SetCheck(ui::BST_CHECKED);
+    buildTree();
     explainTreeSoon();
     // Ctrl+C in the tree copies the selected node with everything below it.
     browser::AddCopyCommands(*m_tree.widget(),
@@ -171,6 +165,7 @@ ui::BOOL CIndex::OnInitDialog()
             return true;
         });
     // Ctrl+F anywhere in the sheet; the action goes with this page's tree.
+    ui::PropertySheet* sheet = GetSheet();
     if (sheet != nullptr && sheet->widget() != nullptr) {
         auto* find = new QAction(m_tree.widget());
         find->setShortcut(QKeySequence::Find);
@@ -187,47 +182,191 @@ ui::BOOL CIndex::OnInitDialog()
     return ui::TRUE;
 }
 
+std::vector<std::pair<int, const PCIData*>> CIndex::devicePages() const
+{
+    std::vector<std::pair<int, const PCIData*>> pages;
+    ui::PropertySheet* sheet = GetSheet();
+    const int count = sheet ? sheet->GetPageCount() : 0;
+    for (int i = 0; i < count; ++i) {
+        ui::PropertyPage* page = sheet->GetPage(i);
+        if (page != nullptr && page->IsKindOf(&PCIData::runtimeClass))
+            pages.emplace_back(i, static_cast<const PCIData*>(page));
+    }
+    return pages;
+}
+
+void CIndex::OnArrange()
+{
+    const bool byConnection = m_byConnection.GetCheck() == ui::BST_CHECKED;
+    if (byConnection == m_arrangedByConnection)
+        return;
+    // The function selected stays selected in the other arrangement.
+    const ui::HTREEITEM selected = m_tree.GetSelectedItem();
+    TreeViewModel model(m_tree);
+    const std::optional<std::uint32_t> page =
+        selected != nullptr ? browser::GotoTarget(model, TreeViewModel::item(selected)) : std::nullopt;
+    m_arrangedByConnection = byConnection;
+    buildTree();
+    if (page && *page < m_nodeOfPage.size() && m_nodeOfPage[*page] >= 0)
+        m_tree.SelectItem(m_nodes[static_cast<std::size_t>(m_nodeOfPage[*page])].item);
+    EnableGoto();
+}
+
+void CIndex::buildTree()
+{
+    m_tree.DeleteAllItems();
+    m_nodes.clear();
+    m_groupNodes.clear();
+    m_nodeOfPage.assign(GetSheet() != nullptr ? static_cast<std::size_t>(GetSheet()->GetPageCount()) : 0, -1);
+    QWidget* view = m_tree.widget();
+    if (view != nullptr)
+        view->setUpdatesEnabled(false);
+    if (m_arrangedByConnection)
+        buildByConnection();
+    else
+        buildByVendor();
+    if (!m_find.GetWindowText().empty())
+        OnFindChanged();
+    if (view != nullptr)
+        view->setUpdatesEnabled(true);
+}
+
+int CIndex::addGroupNode(ui::HTREEITEM item, int parentNode)
+{
+    const auto known = m_groupNodes.find(item);
+    if (known != m_groupNodes.end())
+        return known->second;
+    m_nodes.push_back(Node{item, parentNode, 0});
+    const int node = static_cast<int>(m_nodes.size() - 1);
+    m_groupNodes.emplace(item, node);
+    return node;
+}
+
+ui::HTREEITEM CIndex::addFunctionNode(ui::HTREEITEM parent, const PCIData& page, int pageIndex, int parentNode)
+{
+    ui::HTREEITEM item = AddDevice(parent, page, pageIndex);
+    if (item == nullptr)
+        return nullptr;
+    m_nodes.push_back(Node{item, parentNode, pageIndex});
+    m_nodeOfPage[static_cast<std::size_t>(pageIndex)] = static_cast<int>(m_nodes.size() - 1);
+    return item;
+}
+
+void CIndex::buildByVendor()
+{
+    for (const auto& [index, page] : devicePages()) {
+        const std::uint16_t vendorId = browser::VendorId(page->m_record);
+        const browser::VendorNames names = browser::VendorNodeNames(vendorId);
+        ui::HTREEITEM vendor = FindOrAddVendor(names.shortName, names.fullName, vendorId);
+        if (vendor != nullptr)
+            addFunctionNode(vendor, *page, index, addGroupNode(vendor, -1));
+    }
+}
+
+void CIndex::buildByConnection()
+{
+    const std::vector<std::pair<int, const PCIData*>> pages = devicePages();
+    std::vector<const cfgsnap::ScanRecord*> records;
+    records.reserve(pages.size());
+    for (const auto& entry : pages)
+        records.push_back(&entry.second->m_record);
+    const std::vector<browser::ConnectionPlace> places = browser::ConnectionPlaces(records);
+
+    // Each bridge's functions, and the root buses' in the order of their numbers, each in page
+    // order; a parent's node is made before its children's.
+    std::vector<std::vector<std::size_t>> below(pages.size());
+    std::map<std::uint32_t, std::vector<std::size_t>> roots;
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        if (places[i].bridge)
+            below[*places[i].bridge].push_back(i);
+        else
+            roots[places[i].rootBus].push_back(i);
+    }
+    const browser::SystemIdNames* names = browser::SharedSystemIdNames();
+    std::vector<std::pair<std::size_t, int>> pending; // function, parent node
+    for (const auto& [bus, functions] : roots) {
+        ui::HTREEITEM root = m_tree.InsertItem(browser::RootNodeText(bus), ui::TVI_ROOT, ui::TVI_LAST);
+        if (root == nullptr)
+            continue;
+        const int rootNode = addGroupNode(root, -1);
+        for (auto it = functions.rbegin(); it != functions.rend(); ++it)
+            pending.emplace_back(*it, rootNode);
+        while (!pending.empty()) {
+            const auto [function, parentNode] = pending.back();
+            pending.pop_back();
+            const auto& [pageIndex, page] = pages[function];
+            ui::HTREEITEM item =
+                addFunctionNode(m_nodes[static_cast<std::size_t>(parentNode)].item, *page, pageIndex, parentNode);
+            if (item == nullptr)
+                continue;
+            // The label as the page shows it by vendor once today's names are in.
+            if (names != nullptr) {
+                if (const std::optional<std::string> label = browser::TodaysDeviceLabel(page->m_record, names))
+                    m_tree.SetItemText(item, *label);
+            }
+            const int node = static_cast<int>(m_nodes.size() - 1);
+            for (auto it = below[function].rbegin(); it != below[function].rend(); ++it)
+                pending.emplace_back(*it, node);
+        }
+    }
+}
+
 void CIndex::OnFindChanged()
 {
     const browser::FunctionQuery query(m_find.GetWindowText());
+    ui::PropertySheet* sheet = GetSheet();
+    const std::size_t pages = m_nodeOfPage.size();
     if (m_findFacts.empty() && !query.matchesAll()) {
         const browser::SystemIdNames* names = browser::SharedSystemIdNames();
-        ui::PropertySheet* sheet = GetSheet();
-        m_findFacts.reserve(m_findEntries.size());
-        for (const FindEntry& entry : m_findEntries) {
-            const auto index = static_cast<int>(m_tree.GetItemData(entry.device));
-            const auto* page = sheet != nullptr ? dynamic_cast<const PCIData*>(sheet->GetPage(index)) : nullptr;
-            m_findFacts.push_back(page != nullptr ? browser::FactsOf(page->m_record, names) : browser::FunctionFacts{});
+        m_findFacts.resize(pages);
+        for (std::size_t i = 0; i < pages; ++i) {
+            const auto* page = sheet != nullptr ? dynamic_cast<const PCIData*>(sheet->GetPage(static_cast<int>(i))) : nullptr;
+            if (page != nullptr)
+                m_findFacts[i] = browser::FactsOf(page->m_record, names);
         }
     }
-    std::vector<bool> vendorShown(m_findVendors.size(), false);
-    QWidget* view = m_tree.widget();
-    view->setUpdatesEnabled(false);
-    for (std::size_t i = 0; i < m_findEntries.size(); ++i) {
-        const bool shown = query.matchesAll() || query.matches(m_findFacts[i]);
-        m_tree.SetItemHidden(m_findEntries[i].device, !shown);
-        if (shown)
-            vendorShown[m_findEntries[i].vendorIndex] = true;
+    // A node stays in view when its function matches or one below it does.
+    std::vector<char> kept(m_nodes.size(), 0);
+    m_found.assign(pages, 0);
+    for (std::size_t i = 0; i < m_nodes.size(); ++i) {
+        const auto page = static_cast<std::size_t>(m_nodes[i].page);
+        if (page == 0 || page >= pages || !(query.matchesAll() || query.matches(m_findFacts[page])))
+            continue;
+        m_found[page] = 1;
+        for (int node = static_cast<int>(i); node >= 0 && kept[static_cast<std::size_t>(node)] == 0;
+             node = m_nodes[static_cast<std::size_t>(node)].parent)
+            kept[static_cast<std::size_t>(node)] = 1;
     }
-    for (std::size_t i = 0; i < m_findVendors.size(); ++i)
-        m_tree.SetItemHidden(m_findVendors[i], !vendorShown[i]);
-    view->setUpdatesEnabled(true);
+    QWidget* view = m_tree.widget();
+    const bool updating = view != nullptr && view->updatesEnabled();
+    if (updating)
+        view->setUpdatesEnabled(false);
+    for (std::size_t i = 0; i < m_nodes.size(); ++i)
+        m_tree.SetItemHidden(m_nodes[i].item, kept[i] == 0);
+    if (updating)
+        view->setUpdatesEnabled(true);
 }
 
 void CIndex::GotoFirstFound()
 {
-    // In the tree's order, as the user sees it.
-    for (ui::HTREEITEM vendor = m_tree.GetRootItem(); vendor != nullptr; vendor = m_tree.GetNextSiblingItem(vendor)) {
-        if (m_tree.IsItemHidden(vendor))
+    // In the tree's order, as the user sees it: the first function the search matched, not a
+    // bridge shown only for what is below it.
+    std::vector<ui::HTREEITEM> pending{m_tree.GetRootItem()};
+    while (!pending.empty()) {
+        ui::HTREEITEM node = pending.back();
+        pending.pop_back();
+        if (node == nullptr)
             continue;
-        for (ui::HTREEITEM node = m_tree.GetChildItem(vendor); node != nullptr;
-             node = m_tree.GetNextSiblingItem(node)) {
-            const auto page = static_cast<int>(m_tree.GetItemData(node));
-            if (page != 0 && !m_tree.IsItemHidden(node) && GetSheet() != nullptr) {
-                GetSheet()->SetActivePage(page);
-                return;
-            }
+        pending.push_back(m_tree.GetNextSiblingItem(node));
+        if (m_tree.IsItemHidden(node))
+            continue;
+        const auto page = static_cast<std::size_t>(m_tree.GetItemData(node));
+        const bool found = m_found.empty() || (page < m_found.size() && m_found[page] != 0);
+        if (page != 0 && found && GetSheet() != nullptr) {
+            GetSheet()->SetActivePage(static_cast<int>(page));
+            return;
         }
+        pending.push_back(m_tree.GetChildItem(node));
     }
 }
 

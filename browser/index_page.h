@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
-// The first page of the browser: every PCI function as a tree grouped by vendor, built from the
-// device pages the sheet holds, a Goto button that opens the selected function's page, and a
-// Find field that narrows the tree to the functions it matches.
+// The first page of the browser: every PCI function as a tree grouped by vendor or arranged by
+// connection (under the bridges that lead to it), built from the device pages the sheet holds,
+// a Goto button that opens the selected function's page, and a Find field that narrows the tree
+// to the functions it matches.
 
 #include "browser/function_query.h"
 #include "ui/button.h"
@@ -13,6 +14,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class PCIData;
@@ -25,8 +27,8 @@ public:
     static const ui::RuntimeClass runtimeClass;
     [[nodiscard]] const ui::RuntimeClass* GetRuntimeClass() const override { return &runtimeClass; }
 
-    // Builds the tree from the sheet's device pages, in page order; nothing is expanded,
-    // selected or sorted.
+    // Builds the tree by vendor from the sheet's device pages, in page order; nothing is
+    // expanded, selected or sorted.
     ui::BOOL OnInitDialog() override;
 
     // The top-level node named `shortName`, or a new one at the end with its identifier and
@@ -54,26 +56,45 @@ private:
     void relabelUnlistedDevices();
     [[nodiscard]] std::string explainNode(ui::HTREEITEM node) const;
 
-    // Find: the tree shows only the functions the field's text matches (function_query.h).
+    // The two arrangements: by vendor, as the page opens, and by connection.
+    void OnArrange();
+    void buildTree();
+    void buildByVendor();
+    void buildByConnection();
+    // A node for `page`, sheet page `pageIndex`, with its detail lines, under `parent`.
+    ui::HTREEITEM addFunctionNode(ui::HTREEITEM parent, const PCIData& page, int pageIndex, int parentNode);
+    int addGroupNode(ui::HTREEITEM item, int parentNode);
+    // The device pages, in page order, with their sheet page indexes.
+    [[nodiscard]] std::vector<std::pair<int, const PCIData*>> devicePages() const;
+
+    // Find: the tree shows only the functions the field's text matches (function_query.h), and
+    // the nodes above them.
     void OnFindChanged();
     // Enter in the field: the first function shown in the tree gets its page.
     void GotoFirstFound();
     // Ctrl+F on any page: this page, and the field with its text selected.
     void StartFinding();
 
-    struct FindEntry {
-        ui::HTREEITEM vendor;
-        ui::HTREEITEM device;
-        std::size_t vendorIndex; // into m_findVendors
+    // A node the arrangement made: a vendor or root node (page 0) or a function's node.
+    struct Node {
+        ui::HTREEITEM item;
+        int parent; // into m_nodes, -1 at the top
+        int page;
     };
 
     ui::Button m_goto;
     ui::Button m_details;
     ui::TreeView m_tree;
     ui::Edit m_find;
+    ui::RadioButton m_byVendor;
+    ui::RadioButton m_byConnection;
     std::string m_title;
-    std::vector<FindEntry> m_findEntries; // in page order
-    std::vector<ui::HTREEITEM> m_findVendors;
-    // Made at the first search: a search that is never made costs nothing.
+    bool m_arrangedByConnection = false;
+    std::vector<Node> m_nodes;                            // parents before their children
+    std::vector<int> m_nodeOfPage;                        // sheet page index to m_nodes, -1 for none
+    std::unordered_map<ui::HTREEITEM, int> m_groupNodes; // vendor and root nodes to m_nodes
+    // Of each sheet page, whether the last search matched it.
+    std::vector<char> m_found;
+    // By sheet page, made at the first search: a search that is never made costs nothing.
     std::vector<browser::FunctionFacts> m_findFacts;
 };

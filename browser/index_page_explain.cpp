@@ -46,7 +46,8 @@ void CIndex::explainTreeSoon()
 void CIndex::relabelUnlistedDevices()
 {
     const browser::SystemIdNames* names = browser::SharedSystemIdNames();
-    if (names == nullptr)
+    // Arranged by connection, the nodes were made with today's labels.
+    if (names == nullptr || m_arrangedByConnection)
         return;
     ui::PropertySheet* sheet = GetSheet();
     for (ui::HTREEITEM vendor = m_tree.GetRootItem(); vendor != nullptr; vendor = m_tree.GetNextSiblingItem(vendor)) {
@@ -73,6 +74,17 @@ std::string CIndex::explainNode(ui::HTREEITEM node) const
     };
 
     const ui::HTREEITEM parent = m_tree.GetParentItem(node);
+    if (m_arrangedByConnection) {
+        // A function's node, one of its detail lines, or a root node, which needs no words.
+        if (const PCIData* page = devicePage(sheet, m_tree.GetItemData(node)))
+            return browser::ExplainDeviceNode(page->m_record, names).node;
+        const PCIData* page = parent != nullptr ? devicePage(sheet, m_tree.GetItemData(parent)) : nullptr;
+        if (page == nullptr)
+            return {};
+        const browser::DeviceNodeExplanations texts = browser::ExplainDeviceNode(page->m_record, names);
+        const auto line = static_cast<std::size_t>(position(parent, node));
+        return line < texts.details.size() ? texts.details[line] : std::string();
+    }
     const ui::HTREEITEM grandParent = parent != nullptr ? m_tree.GetParentItem(parent) : nullptr;
     if (grandParent != nullptr) {
         // A detail line of a device.

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Template 131: the index page, a tree of every function found, the button that goes to the
 // selected function's page, the one that opens its Details view, and the field that finds
-// functions in the tree.
+// functions in the tree, and the choice of how the tree is arranged.
 
 #include "res/templates.h"
 
@@ -22,6 +22,9 @@ constexpr ControlTemplate kControls[] = {
     {ControlClass::Edit, 1046, "", 174, 53, 50, 12, kChild | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP},
     // Below the field: the bus shown, written to a file as a saved bus.
     {ControlClass::Button, 1047, "Save &As...", 174, 71, 50, 14, kChild | BS_PUSHBUTTON | WS_TABSTOP},
+    // Further down, how the tree is arranged: by vendor, as it opens, or by connection.
+    {ControlClass::Button, 1050, "By &vendor", 174, 91, 53, 10, kChild | BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP},
+    {ControlClass::Button, 1051, "By c&onnection", 174, 103, 53, 10, kChild | BS_AUTORADIOBUTTON},
 };
 
 } // namespace
