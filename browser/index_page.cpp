@@ -247,6 +247,8 @@ ui::HTREEITEM CIndex::addFunctionNode(ui::HTREEITEM parent, const PCIData& page,
     ui::HTREEITEM item = AddDevice(parent, page, pageIndex);
     if (item == nullptr)
         return nullptr;
+    if (parentNode >= 0)
+        m_nodes[static_cast<std::size_t>(parentNode)].hasFunctionsBelow = true;
     m_nodes.push_back(Node{item, parentNode, pageIndex});
     m_nodeOfPage[static_cast<std::size_t>(pageIndex)] = static_cast<int>(m_nodes.size() - 1);
     return item;
@@ -320,7 +322,8 @@ void CIndex::OnFindChanged()
         const browser::SystemIdNames* names = browser::SharedSystemIdNames();
         m_findFacts.resize(pages);
         for (std::size_t i = 0; i < pages; ++i) {
-            const auto* page = sheet != nullptr ? dynamic_cast<const PCIData*>(sheet->GetPage(static_cast<int>(i))) : nullptr;
+            const auto* page =
+                sheet != nullptr ? dynamic_cast<const PCIData*>(sheet->GetPage(static_cast<int>(i))) : nullptr;
             if (page != nullptr)
                 m_findFacts[i] = browser::FactsOf(page->m_record, names);
         }
@@ -341,8 +344,20 @@ void CIndex::OnFindChanged()
     const bool updating = view != nullptr && view->updatesEnabled();
     if (updating)
         view->setUpdatesEnabled(false);
-    for (std::size_t i = 0; i < m_nodes.size(); ++i)
-        m_tree.SetItemHidden(m_nodes[i].item, kept[i] == 0);
+    const auto shown = [&](int node) {
+        if (kept[static_cast<std::size_t>(node)] == 0)
+            return ui::ItemVisibility::Hide;
+        return m_nodes[static_cast<std::size_t>(node)].hasFunctionsBelow ? ui::ItemVisibility::ShowWithChildren
+                                                                         : ui::ItemVisibility::Show;
+    };
+    m_tree.SetVisibility([&](ui::HTREEITEM item, ui::DWORD_PTR data) {
+        const auto page = static_cast<std::size_t>(data);
+        if (page != 0)
+            return page < pages && m_nodeOfPage[page] >= 0 ? shown(m_nodeOfPage[page]) : ui::ItemVisibility::Leave;
+        // Vendor and root nodes; the lines below a node stay with it.
+        const auto group = m_groupNodes.find(item);
+        return group != m_groupNodes.end() ? shown(group->second) : ui::ItemVisibility::Leave;
+    });
     if (updating)
         view->setUpdatesEnabled(true);
 }

@@ -80,6 +80,7 @@ private:
         ui::HTREEITEM item;
         int parent; // into m_nodes, -1 at the top
         int page;
+        bool hasFunctionsBelow = false;
     };
 
     ui::Button m_goto;
@@ -90,8 +91,8 @@ private:
     ui::RadioButton m_byConnection;
     std::string m_title;
     bool m_arrangedByConnection = false;
-    std::vector<Node> m_nodes;                            // parents before their children
-    std::vector<int> m_nodeOfPage;                        // sheet page index to m_nodes, -1 for none
+    std::vector<Node> m_nodes;                           // parents before their children
+    std::vector<int> m_nodeOfPage;                       // sheet page index to m_nodes, -1 for none
     std::unordered_map<ui::HTREEITEM, int> m_groupNodes; // vendor and root nodes to m_nodes
     // Of each sheet page, whether the last search matched it.
     std::vector<char> m_found;

@@ -53,9 +53,9 @@ std::vector<ConnectionPlace> ConnectionPlaces(const std::vector<const cfgsnap::S
         BusBridges& buses = domains[records[i]->busNumber / kBusesPerDomain];
         for (unsigned bus = leads[i]->secondary; bus <= leads[i]->subordinate; ++bus) {
             std::optional<std::size_t>& best = buses[bus];
-            const bool closer = !best || leads[*best]->secondary < leads[i]->secondary ||
-                                (leads[*best]->secondary == leads[i]->secondary &&
-                                 leads[*best]->subordinate > leads[i]->subordinate);
+            const bool closer =
+                !best || leads[*best]->secondary < leads[i]->secondary ||
+                (leads[*best]->secondary == leads[i]->secondary && leads[*best]->subordinate > leads[i]->subordinate);
             if (closer)
                 best = i;
         }

@@ -177,19 +177,30 @@ BOOL TreeView::SetItemData(HTREEITEM handle, DWORD_PTR data)
 BOOL TreeView::SetItemHidden(HTREEITEM handle, bool hidden)
 {
     auto* view = tree(widget());
-    QTreeWidgetItem* item = view ? view->item(handle) : nullptr;
+    auto* item = dynamic_cast<detail::TreeWidgetItem*>(view ? view->item(handle) : nullptr);
     if (item == nullptr)
         return FALSE;
-    if (item->isHidden() != hidden)
-        item->setHidden(hidden);
+    QTreeWidgetItem* parent = item->parent() ? item->parent() : view->invisibleRootItem();
+    const int row = parent->indexOfChild(item);
+    const QModelIndex parentIndex = view->indexOf(parent);
+    view->setItemHidden(*item, parent, row, parentIndex, view->isOpen(parent), hidden);
     return TRUE;
 }
 
 bool TreeView::IsItemHidden(HTREEITEM handle) const
 {
     auto* view = tree(widget());
-    QTreeWidgetItem* item = view ? view->item(handle) : nullptr;
-    return item != nullptr && item->isHidden();
+    const auto* item = dynamic_cast<const detail::TreeWidgetItem*>(view ? view->item(handle) : nullptr);
+    return item != nullptr && item->hidden;
+}
+
+void TreeView::SetVisibility(const std::function<ItemVisibility(HTREEITEM item, DWORD_PTR data)>& visibility)
+{
+    if (auto* view = tree(widget())) {
+        view->setVisibility([&](QTreeWidgetItem* item, quint64 data) {
+            return visibility(detail::TreeWidget::handle(item), static_cast<DWORD_PTR>(data));
+        });
+    }
 }
 
 BOOL TreeView::SelectItem(HTREEITEM handle)

@@ -47,6 +47,14 @@ struct TreeNotify : NotifyHeader {
     HTREEITEM itemNew = nullptr;
 };
 
+// What TreeView::SetVisibility does with an item.
+enum class ItemVisibility {
+    Leave,           // as it is, with everything below it
+    Hide,            // hidden with everything below it
+    Show,            // shown, what is below it as it is
+    ShowWithChildren // shown, and its children asked about in turn
+};
+
 class TreeView : public Window {
 public:
     // Inserts an item under `parent` (TVI_ROOT: at the top level) after `insertAfter` (TVI_LAST,
@@ -75,6 +83,11 @@ public:
     // its place, its data and its children.
     BOOL SetItemHidden(HTREEITEM item, bool hidden);
     [[nodiscard]] bool IsItemHidden(HTREEITEM item) const;
+    // Hides and shows items in one walk down the tree: `visibility` is asked about each
+    // top-level item, given its handle and item data, and about the children of each item it
+    // answers ShowWithChildren for. Only an item whose state changes costs Qt any work, and no
+    // handle needs looking up, so that tens of thousands are filtered within a frame.
+    void SetVisibility(const std::function<ItemVisibility(HTREEITEM item, DWORD_PTR data)>& visibility);
     // Selects `item` (nullptr: nothing), which notifies the parent.
     BOOL SelectItem(HTREEITEM item);
     BOOL Expand(HTREEITEM item, UINT code);

@@ -159,8 +159,10 @@ void BM_GotoUnopenedPage(benchmark::State& state)
 
 // One keystroke in the index page's Find field and the repaint it causes: every round narrows the
 // tree to bus 1 of each domain (64 functions each), or brings back all of them, so that nearly
-// every function's node changes. The first search, which gathers the functions' names, is made before the clock runs.
-void BM_FindKeystroke(benchmark::State& state)
+// every function's node changes. The first search, which gathers the functions' names, is made
+// before the clock runs. With `expanded`, the vendor node the functions sit under is open, so that
+// the rows changed are in view.
+void findKeystrokes(benchmark::State& state, bool expanded)
 {
     runSheet(static_cast<std::size_t>(state.range(0)), [&](CSlotweaveDlg& sheet) {
         ui::Window* field = sheet.GetPage(0)->GetDlgItem(kFindId);
@@ -180,6 +182,8 @@ void BM_FindKeystroke(benchmark::State& state)
             return;
         }
         field->SetWindowText("");
+        if (expanded)
+            tree->Expand(tree->GetRootItem(), ui::TVE_EXPAND);
         drain(*sheet.widget());
         bool narrow = true;
         for (auto _ : state) {
@@ -187,6 +191,16 @@ void BM_FindKeystroke(benchmark::State& state)
             narrow = !narrow;
         }
     });
+}
+
+void BM_FindKeystroke(benchmark::State& state)
+{
+    findKeystrokes(state, false);
+}
+
+void BM_FindKeystrokeExpanded(benchmark::State& state)
+{
+    findKeystrokes(state, true);
 }
 
 void BM_ScrollArrowStep(benchmark::State& state)
@@ -247,6 +261,12 @@ void BM_CloseSheet(benchmark::State& state)
 BENCHMARK(BM_SwitchToLastTabAndBack)->Arg(16384)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_GotoUnopenedPage)->Arg(16384)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_FindKeystroke)->Arg(16384)->Arg(65536)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_FindKeystrokeExpanded)
+    ->Arg(16384)
+    ->Arg(65536)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 BENCHMARK(BM_ScrollArrowStep)->Arg(16384)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_CloseSheet)->Arg(16384)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -58,19 +58,19 @@ cfgsnap::ScanRecord function(std::uint16_t deviceId, std::uint32_t bus, unsigned
 std::vector<cfgsnap::ScanRecord> busRecords()
 {
     return {
-        function(0x3000, 3, 0),               // 1: under the bridge to bus 3
-        bridge(0x2001, 2, 0, 3, 3),           // 2: on bus 2, leads to 3
-        bridge(0x2000, 1, 0, 2, 3),           // 3: on bus 1, leads to 2-3
-        bridge(0x1000, 0, 28, 1, 3),          // 4: root port, 1-3
-        function(0x1001, 0, 31),              // 5: on bus 0
-        function(0x2002, 2, 1),               // 6: on bus 2, under 3
-        function(0x4000, 4, 0),               // 7: bus 4, no bridge leads there
-        bridge(0x1002, 0, 30, 5, 5, 2),       // 8: CardBus bridge to 5
-        function(0x5000, 5, 0),               // 9: under 8
-        bridge(0x6000, 256, 1, 1, 1),         // 10: domain 1, root port to its bus 1
-        function(0x6001, 257, 0),             // 11: under 10
-        bridge(0x1003, 0, 29, 0, 0),          // 12: numbers not set up: leads nowhere
-        function(0x6002, 256, 2),             // 13: on domain 1's bus 0
+        function(0x3000, 3, 0),         // 1: under the bridge to bus 3
+        bridge(0x2001, 2, 0, 3, 3),     // 2: on bus 2, leads to 3
+        bridge(0x2000, 1, 0, 2, 3),     // 3: on bus 1, leads to 2-3
+        bridge(0x1000, 0, 28, 1, 3),    // 4: root port, 1-3
+        function(0x1001, 0, 31),        // 5: on bus 0
+        function(0x2002, 2, 1),         // 6: on bus 2, under 3
+        function(0x4000, 4, 0),         // 7: bus 4, no bridge leads there
+        bridge(0x1002, 0, 30, 5, 5, 2), // 8: CardBus bridge to 5
+        function(0x5000, 5, 0),         // 9: under 8
+        bridge(0x6000, 256, 1, 1, 1),   // 10: domain 1, root port to its bus 1
+        function(0x6001, 257, 0),       // 11: under 10
+        bridge(0x1003, 0, 29, 0, 0),    // 12: numbers not set up: leads nowhere
+        function(0x6002, 256, 2),       // 13: on domain 1's bus 0
     };
 }
 
@@ -147,9 +147,9 @@ TEST(IndexConnection, EachFunctionSitsUnderTheBridgeItsBusNumbersLeadTo)
         EXPECT_FALSE(sheet.button(kByConnection)->isChecked());
         sheet.button(kByConnection)->click();
         const std::map<int, std::string> expected{
-            {1, "2"},         {2, "3"},         {3, "4"},  {4, "[0000:00]"}, {5, "[0000:00]"},
-            {6, "3"},         {7, "[0000:04]"}, {8, "[0000:00]"}, {9, "8"},        {10, "[0001:00]"},
-            {11, "10"},       {12, "[0000:00]"}, {13, "[0001:00]"},
+            {1, "2"},   {2, "3"},          {3, "4"},          {4, "[0000:00]"}, {5, "[0000:00]"},
+            {6, "3"},   {7, "[0000:04]"},  {8, "[0000:00]"},  {9, "8"},         {10, "[0001:00]"},
+            {11, "10"}, {12, "[0000:00]"}, {13, "[0001:00]"},
         };
         EXPECT_EQ(sheet.parents(), expected);
         // The root nodes in the order of their domain and bus.

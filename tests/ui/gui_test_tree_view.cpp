@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -180,6 +181,64 @@ TEST(TreeView, WalksAlongSiblingsStayRightAsItemsComeAndGo)
         auto* view = qobject_cast<QTreeWidget*>(tree.widget());
         ASSERT_NE(view, nullptr);
         EXPECT_EQ(view->model()->data(view->model()->index(1, 0)).toString(), QStringLiteral("renamed"));
+    });
+}
+
+// What Qt shows: the texts of the rows in view, top to bottom, expanded rows' children included.
+std::vector<std::string> rowsInView(QTreeWidget& view)
+{
+    std::vector<std::string> rows;
+    int first = 0;
+    while (first < view.topLevelItemCount() && view.isRowHidden(first, QModelIndex()))
+        ++first;
+    for (QTreeWidgetItem* item = view.topLevelItem(first); item != nullptr; item = view.itemBelow(item))
+        rows.push_back(item->text(0).toStdString());
+    return rows;
+}
+
+TEST(TreeView, SetVisibilityHidesWhatItIsToldAndCollapsedRowsCatchUpWhenExpanded)
+{
+    withIndexPage([](IndexPage& page) {
+        ui::TreeView& tree = page.tree;
+        auto* view = qobject_cast<QTreeWidget*>(tree.widget());
+        ASSERT_NE(view, nullptr);
+        ui::HTREEITEM a = tree.InsertItem("a");
+        ui::HTREEITEM b = tree.InsertItem("b");
+        std::vector<ui::HTREEITEM> children;
+        for (int i = 1; i <= 4; ++i) {
+            children.push_back(tree.InsertItem("b" + std::to_string(i), b));
+            tree.SetItemData(children.back(), static_cast<ui::DWORD_PTR>(i));
+            tree.InsertItem("line", children.back());
+        }
+        tree.Expand(children[1], ui::TVE_EXPAND);
+        std::vector<ui::HTREEITEM> asked;
+        // Odd data hidden, a left as it is, b's children asked about, theirs not.
+        tree.SetVisibility([&](ui::HTREEITEM item, ui::DWORD_PTR data) {
+            asked.push_back(item);
+            if (item == a)
+                return ui::ItemVisibility::Leave;
+            if (item == b)
+                return ui::ItemVisibility::ShowWithChildren;
+            return data % 2 == 1 ? ui::ItemVisibility::Hide : ui::ItemVisibility::Show;
+        });
+        EXPECT_EQ(asked, (std::vector<ui::HTREEITEM>{a, b, children[0], children[1], children[2], children[3]}));
+        EXPECT_TRUE(tree.IsItemHidden(children[0]));
+        EXPECT_FALSE(tree.IsItemHidden(children[1]));
+        EXPECT_TRUE(tree.IsItemHidden(children[2]));
+        // b is collapsed: what is hidden below it shows once it opens.
+        EXPECT_EQ(rowsInView(*view), (std::vector<std::string>{"a", "b"}));
+        tree.Expand(b, ui::TVE_EXPAND);
+        EXPECT_EQ(rowsInView(*view), (std::vector<std::string>{"a", "b", "b2", "line", "b4"}));
+        // Open, a change shows at once; a hidden item keeps its place among its siblings.
+        tree.SetItemHidden(children[0], false);
+        tree.SetVisibility([&](ui::HTREEITEM item, ui::DWORD_PTR data) {
+            if (item == a || item == b)
+                return item == b ? ui::ItemVisibility::ShowWithChildren : ui::ItemVisibility::Hide;
+            return data == 2 ? ui::ItemVisibility::Hide : ui::ItemVisibility::Show;
+        });
+        EXPECT_EQ(rowsInView(*view), (std::vector<std::string>{"b", "b1", "b3", "b4"}));
+        EXPECT_EQ(tree.GetNextSiblingItem(children[0]), children[1]);
+        EXPECT_EQ(tree.GetParentItem(children[1]), b);
     });
 }
 

@@ -64,6 +64,18 @@ TreeWidget::TreeWidget(QWidget* parent, bool lines, bool linesAtRoot, bool butto
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setUniformRowHeights(true);
+    connect(this, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* expanded) {
+        if (!m_behind.remove(expanded))
+            return;
+        const QModelIndex parent = indexFromItem(expanded);
+        for (int row = 0; row < expanded->childCount(); ++row) {
+            QTreeWidgetItem* child = expanded->child(row);
+            if (child->type() == QTreeWidgetItem::UserType) {
+                auto& item = *static_cast<TreeWidgetItem*>(child);
+                setItemHidden(item, expanded, row, parent, true, item.hidden);
+            }
+        }
+    });
     connect(this, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* current, QTreeWidgetItem* previous) {
         if (!m_sink)
             return;
@@ -148,6 +160,45 @@ void TreeWidget::updateGeometries()
     if (needed != columns->minimumSectionSize())
         columns->setMinimumSectionSize(needed);
     QTreeWidget::updateGeometries();
+}
+
+void TreeWidget::setItemHidden(TreeWidgetItem& item, QTreeWidgetItem* parentItem, int row, const QModelIndex& parent,
+                               bool parentOpen, bool hidden)
+{
+    item.hidden = hidden;
+    if (item.hiddenInView == hidden)
+        return;
+    if (!parentOpen) {
+        m_behind.insert(parentItem);
+        return;
+    }
+    item.hiddenInView = hidden;
+    setRowHidden(row, parent, hidden);
+}
+
+void TreeWidget::setVisibility(const std::function<ItemVisibility(QTreeWidgetItem* item, quint64 data)>& visibility)
+{
+    std::vector<QTreeWidgetItem*> parents{invisibleRootItem()};
+    while (!parents.empty()) {
+        QTreeWidgetItem* parent = parents.back();
+        parents.pop_back();
+        const QModelIndex parentIndex = parent == invisibleRootItem() ? QModelIndex() : indexFromItem(parent);
+        const bool open = isOpen(parent);
+        const int rows = parent->childCount();
+        for (int row = 0; row < rows; ++row) {
+            // Every item a tree view inserts is one of these.
+            QTreeWidgetItem* item = parent->child(row);
+            if (item->type() != QTreeWidgetItem::UserType)
+                continue;
+            auto* child = static_cast<TreeWidgetItem*>(item);
+            const ItemVisibility wanted = visibility(child, child->itemData());
+            if (wanted == ItemVisibility::Leave)
+                continue;
+            setItemHidden(*child, parent, row, parentIndex, open, wanted == ItemVisibility::Hide);
+            if (wanted == ItemVisibility::ShowWithChildren)
+                parents.push_back(child);
+        }
+    }
 }
 
 QTreeWidgetItem* TreeWidget::item(HTREEITEM handle) const

@@ -24,6 +24,7 @@ public:
 
     // The role of the item data a tree view keeps for each item.
     static constexpr int kItemDataRole = Qt::UserRole;
+    [[nodiscard]] quint64 itemData() const { return m_itemData; }
 
 private:
     // The index tree of a large bus holds tens of thousands of items; a plain item keeps each
@@ -31,6 +32,15 @@ private:
     // which every item has, live here instead; any other value goes the plain way.
     QString m_text;
     quint64 m_itemData = 0;
+
+public:
+    // Whether the item is hidden, as set through its tree view: asking Qt makes and drops a
+    // persistent index each time, which costs as much as hiding the item.
+    bool hidden = false;
+    // Whether Qt hides its row. Qt hides a row by a persistent index each, a cost a filter of
+    // thousands of items feels; the rows below a collapsed item cannot be seen, so they are
+    // brought in line only when it is expanded.
+    bool hiddenInView = false;
 };
 
 class TreeWidget : public QTreeWidget {
@@ -50,8 +60,22 @@ public:
     // The item behind a handle, or nullptr for a handle that names no item of this tree.
     [[nodiscard]] QTreeWidgetItem* item(HTREEITEM handle) const;
     void adopt(QTreeWidgetItem* item) { m_items.insert(item); }
-    void forgetAll() { m_items.clear(); }
+    void forgetAll()
+    {
+        m_items.clear();
+        m_behind.clear();
+    }
     [[nodiscard]] std::size_t count() const { return static_cast<std::size_t>(m_items.size()); }
+    // Hides or shows `item`, row `row` of `parentItem` whose index is `parent` (invalid: the top
+    // level); `parentOpen`: the parent is expanded (or the top level).
+    void setItemHidden(TreeWidgetItem& item, QTreeWidgetItem* parentItem, int row, const QModelIndex& parent,
+                       bool parentOpen, bool hidden);
+    [[nodiscard]] bool isOpen(QTreeWidgetItem* parent) const
+    {
+        return parent == invisibleRootItem() || parent->isExpanded();
+    }
+    [[nodiscard]] QModelIndex indexOf(const QTreeWidgetItem* item) const { return indexFromItem(item); }
+    void setVisibility(const std::function<ItemVisibility(QTreeWidgetItem* item, quint64 data)>& visibility);
 
 protected:
     void drawBranches(QPainter* painter, const QRect& rect, const QModelIndex& index) const override;
@@ -72,6 +96,8 @@ private:
     // The items alive, to tell a handle from a stale one. A tree of a large bus holds tens of
     // thousands; Qt's set keeps them in blocks rather than one allocation each.
     QSet<QTreeWidgetItem*> m_items;
+    // Collapsed items some of whose children's rows Qt has yet to hide or show.
+    QSet<QTreeWidgetItem*> m_behind;
     UINT m_cause = TVC_UNKNOWN;
     bool m_focusEntering = false;
     bool m_lines;
