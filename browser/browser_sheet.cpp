@@ -8,10 +8,16 @@
 #include "ui/paint_dc.h"
 #include "ui/resources.h"
 
+#include "browser/window_keys.h"
+
+#include <QAbstractButton>
+#include <QWidget>
+
 #include <cstdlib>
 
 namespace {
 constexpr unsigned kStringClose = 103;
+
 } // namespace
 
 CSlotweaveDlg::CSlotweaveDlg(unsigned captionId, ui::Window* parent, unsigned startPage)
@@ -43,7 +49,23 @@ ui::BOOL CSlotweaveDlg::OnInitDialog()
     SetDlgItemText(ui::IDOK, ui::LoadString(kStringClose).value_or(std::string()));
     // A saved bus, not this machine's, is shown: the caption names its file.
     SetWindowText(SavedBusCaption(GetWindowText(), std::getenv("CFGSNAP_DUMP")));
+    if (QWidget* window = widget()) {
+        browser::AddWindowKey(*window, QKeySequence(Qt::CTRL | Qt::Key_W), [this] { close(); });
+        browser::AddWindowKey(*window, QKeySequence(Qt::CTRL | Qt::Key_Q), [this] {
+            m_quitRequested = true;
+            close();
+        });
+        browser::AddAboutKey(*window);
+    }
     return ui::TRUE;
+}
+
+void CSlotweaveDlg::close()
+{
+    // As a click on Close, by the button itself, so that the sheet ends the way it always does.
+    ui::Window* button = GetDlgItem(ui::IDOK);
+    if (auto* close = button != nullptr ? qobject_cast<QAbstractButton*>(button->widget()) : nullptr)
+        close->click();
 }
 
 void CSlotweaveDlg::OnSysCommand(ui::UINT nID, ui::LPARAM lParam)

@@ -15,7 +15,11 @@ public:
     explicit CSlotweaveDlg(unsigned captionId, ui::Window* parent = nullptr, unsigned startPage = 0);
     ~CSlotweaveDlg() override;
 
+    // Besides its window menu's About item: Ctrl+W closes the sheet as Close does, Ctrl+Q closes it
+    // and asks for the program to end (QuitRequested), F1 opens the About box.
     ui::BOOL OnInitDialog() override;
+    // Ctrl+Q ended the sheet: the program ends once the sheet's run has cleaned up, as Exit would.
+    [[nodiscard]] bool QuitRequested() const { return m_quitRequested; }
     void OnSysCommand(ui::UINT nID, ui::LPARAM lParam) override;
 
     // The icon shown while the minimised window is dragged.
@@ -30,5 +34,7 @@ protected:
     void OnDestroy() override;
 
 private:
+    void close();
     QIcon m_hIcon;
+    bool m_quitRequested = false;
 };

@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "startup/pci_startup.h"
 
+#include "browser/window_keys.h"
 #include "browser/window_menu.h"
 #include "startup/startup_ids.h"
 #include "ui/registered_message.h"
 #include "ui/resources.h"
+
+#include <QWidget>
 
 using namespace startup;
 
@@ -68,6 +71,11 @@ ui::BOOL CPCIStartup::OnInitDialog()
     PostMessage(UWM_RUN, 0, 0);
     m_pathChecker.setLateAnswerReady([this] { PostMessage(UWM_PATH_CHECKED, 0, 0); });
     m_exit.SetWindowText(ui::LoadString(kStringExit).value_or(std::string()));
+    // Ctrl+Q is Exit, F1 the About box.
+    if (QWidget* window = widget()) {
+        browser::AddWindowKey(*window, QKeySequence(Qt::CTRL | Qt::Key_Q), [this] { m_exit.Click(); });
+        browser::AddAboutKey(*window);
+    }
     m_status.SetWindowText("");
     UpdateControls();
     return ui::TRUE;

@@ -318,6 +318,9 @@ ui::LRESULT CPCIStartup::OnRun(ui::WPARAM, ui::LPARAM)
                 try {
                     if (shown)
                         sheet.DoModal();
+                    // Ctrl+Q in the sheet: the program ends after the clean-up, as Exit would.
+                    if (sheet.QuitRequested() && m_endRequested == 0)
+                        m_endRequested = ui::IDOK;
                 } catch (const std::bad_alloc&) {
                     shown = false;
                 }

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The browser sheet on offscreen widgets: its one Close button, its window menu with the About
-// box, and its icon while minimised.
+// box, its keys, and its icon while minimised.
 
 #include "browser/browser_sheet.h"
 
@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QMenu>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -87,6 +88,53 @@ TEST_F(SheetWithOnePage, WindowMenuEndsWithTheAboutItemWhichOpensTheAboutBoxOver
     });
     EXPECT_EQ(aboutCaption, "About Slotweave");
     EXPECT_TRUE(sheetStillUp);
+}
+
+// Keys of the whole sheet, pressed on the page's tree as the user would with the focus there.
+TEST_F(SheetWithOnePage, CtrlWClosesCtrlQClosesAndAsksToEndF1OpensTheAboutBox)
+{
+    struct Case {
+        QKeyCombination key;
+        bool quits;
+    };
+    for (const Case& key : {Case{Qt::CTRL | Qt::Key_W, false}, Case{Qt::CTRL | Qt::Key_Q, true}}) {
+        CSlotweaveDlg sheet{102};
+        ui::PropertyPage page{131};
+        sheet.AddPage(&page);
+        QObject context;
+        QTimer::singleShot(0, &context, [&] {
+            QApplication::setActiveWindow(sheet.widget());
+            ASSERT_TRUE(QTest::qWaitForWindowActive(sheet.widget()));
+            QWidget* tree = page.GetDlgItem(1040)->widget();
+            tree->setFocus();
+            QTest::keyClick(tree, key.key.key(), key.key.keyboardModifiers());
+        });
+        QTimer::singleShot(3000, &context, [&] {
+            if (sheet.hasWindow())
+                sheet.EndDialog(-2);
+        });
+        EXPECT_EQ(sheet.DoModal(), ui::IDOK) << "the key did not close the sheet";
+        EXPECT_EQ(sheet.QuitRequested(), key.quits);
+    }
+
+    std::string aboutCaption;
+    browser_test::runWhileUp(m_sheet, [&] {
+        QApplication::setActiveWindow(m_sheet.widget());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_sheet.widget()));
+        QTimer::singleShot(0, m_sheet.widget(), [&] {
+            QWidget* box = QApplication::activeModalWidget();
+            ASSERT_NE(box, nullptr);
+            aboutCaption = box->windowTitle().toStdString();
+            if (box == m_sheet.widget())
+                return;
+            if (auto* ok = qobject_cast<QAbstractButton*>(box->findChild<QWidget*>("control1")))
+                ok->click();
+        });
+        QTest::keyClick(m_page.GetDlgItem(1040)->widget(), Qt::Key_F1);
+        EXPECT_TRUE(m_sheet.hasWindow());
+    });
+    EXPECT_EQ(aboutCaption, "About Slotweave");
+    EXPECT_FALSE(m_sheet.QuitRequested());
 }
 
 TEST(BrowserSheetLayout, TheTallestPageFitsUnderTheTabsWhole)

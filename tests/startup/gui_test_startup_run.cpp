@@ -11,9 +11,15 @@
 #include "res/string_table.h"
 #include "ui/tree_view.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QTest>
+
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
+#include <string>
 
 using namespace startuptest;
 
@@ -314,6 +320,84 @@ TEST_F(StartupRun, ShortRecordsNeverCarryThePreviousFunctionsBytes)
     }
     EXPECT_TRUE(secondHasBytes);
     EXPECT_EQ(result.records[2].configSpace[0], 0x34) << "the header of the third record is its own";
+}
+
+} // namespace
+
+namespace {
+
+// Each function's page title to its parent's, the page title of a bridge or the text of a root
+// node, in the index tree as it stands.
+void connectionParents(ui::PropertySheet& sheet, ui::TreeView& tree, ui::HTREEITEM parent,
+                       std::map<std::string, std::string>& parents)
+{
+    for (ui::HTREEITEM node = parent ? tree.GetChildItem(parent) : tree.GetRootItem(); node != nullptr;
+         node = tree.GetNextSiblingItem(node)) {
+        const auto page = static_cast<int>(tree.GetItemData(node));
+        if (page != 0) {
+            const auto above = static_cast<int>(tree.GetItemData(parent));
+            parents[sheet.GetPage(page)->GetTitle()] =
+                above != 0 ? sheet.GetPage(above)->GetTitle() : tree.GetItemText(parent);
+        }
+        connectionParents(sheet, tree, node, parents);
+    }
+}
+
+TEST_F(StartupRun, BridgesOfASavedBusParentTheirBusesAndCtrlQEndsTheProgramAfterTheCleanUp)
+{
+    testsupport::ScopedEnv dump("CFGSNAP_DUMP", dataFile("cfgsnap_bridges.txt"));
+    driverImage("CFGSNAP.sys");
+    testsupport::ScopedCurrentDir here(m_home.path());
+    std::map<std::string, std::string> parents;
+    const RunResult result = run({}, {}, [&](CSlotweaveDlg& sheet) {
+        ui::PropertyPage* index = sheet.GetPage(0);
+        auto* tree = dynamic_cast<ui::TreeView*>(index->GetDlgItem(1040));
+        auto* byConnection = qobject_cast<QAbstractButton*>(index->GetDlgItem(1051)->widget());
+        ASSERT_NE(tree, nullptr);
+        ASSERT_NE(byConnection, nullptr);
+        byConnection->click();
+        connectionParents(sheet, *tree, nullptr, parents);
+        QApplication::setActiveWindow(sheet.widget());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(sheet.widget()));
+        tree->widget()->setFocus();
+        QTest::keyClick(tree->widget(), Qt::Key_Q, Qt::ControlModifier);
+    });
+    // The root ports on bus 0 lead to buses 1-3 and 4; the switch on bus 1 to 2-3 and its
+    // port on bus 2 to 3; nothing leads to bus 0x10; domain 1's root port leads to its bus 5.
+    const std::map<std::string, std::string> expected{
+        {"0:0:0", "[0000:00]"},  {"0:28:0", "[0000:00]"},  {"0:28:1", "[0000:00]"}, {"0:31:3", "[0000:00]"},
+        {"1:0:0", "0:28:0"},     {"2:1:0", "1:0:0"},       {"3:0:0", "2:1:0"},      {"4:0:0", "0:28:1"},
+        {"16:0:0", "[0000:10]"}, {"256:0:0", "[0001:00]"}, {"261:0:0", "256:0:0"},
+    };
+    EXPECT_EQ(parents, expected);
+    // Ctrl+Q: the sheet closed, the run cleaned up (the driver stopped and removed), and the
+    // dialog ended by itself, as Close and then Exit would have it.
+    EXPECT_TRUE(result.sheetShown);
+    EXPECT_EQ(result.ticks, kAllSteps);
+    EXPECT_TRUE(result.endedByItself);
+    EXPECT_TRUE(result.servicesAfter.empty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(StartupRun, CtrlQInTheDialogIsExit)
+{
+    testsupport::ScopedEnv dump("CFGSNAP_DUMP", dataFile("cfgsnap_bus.txt"));
+    driverImage("CFGSNAP.sys");
+    testsupport::ScopedCurrentDir here(m_home.path());
+    bool exited = false;
+    run({}, [&](CPCIStartup& dialog) {
+        QApplication::setActiveWindow(dialog.widget());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.widget()));
+        auto* exit = qobject_cast<QAbstractButton*>(dialog.GetDlgItem(1)->widget());
+        ASSERT_NE(exit, nullptr);
+        QObject::connect(exit, &QAbstractButton::clicked, exit, [&] { exited = true; });
+        QWidget* focus = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : dialog.widget();
+        QTest::keyClick(focus, Qt::Key_Q, Qt::ControlModifier);
+    });
+    EXPECT_TRUE(exited) << "Ctrl+Q did not work as Exit";
 }
 
 } // namespace
