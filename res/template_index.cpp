@@ -23,8 +23,8 @@ constexpr ControlTemplate kControls[] = {
     // Below the field: the bus shown, written to a file as a saved bus.
     {ControlClass::Button, 1047, "Save &As...", 174, 71, 50, 14, kChild | BS_PUSHBUTTON | WS_TABSTOP},
     // Further down, how the tree is arranged: by vendor, as it opens, or by connection.
-    {ControlClass::Button, 1050, "By &vendor", 174, 91, 53, 10, kChild | BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP},
-    {ControlClass::Button, 1051, "By c&onnection", 174, 103, 53, 10, kChild | BS_AUTORADIOBUTTON},
+    {ControlClass::Button, 1050, "By &vendor", 170, 91, 57, 10, kChild | BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP},
+    {ControlClass::Button, 1051, "By c&onnection", 170, 103, 57, 10, kChild | BS_AUTORADIOBUTTON},
 };
 
 } // namespace
