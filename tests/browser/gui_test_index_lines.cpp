@@ -90,4 +90,36 @@ TEST(IndexLines, TheTreeDrawsLinesToSiblingsAndParents)
     ReleaseUnshownDevicePages(sheet);
 }
 
+// A search that hides the vendors after Intel leaves Intel the last vendor shown: its line ends
+// at it, and no line runs on down through the rows of its children to the hidden ones.
+TEST(IndexLines, NoLineRunsOnToSiblingsTheSearchHid)
+{
+    CIndex index;
+    ui::PropertySheet sheet("Slotweave");
+    sheet.AddPage(&index);
+    for (const auto& record : {makeRecord(0x8086, 0x1229), makeRecord(0x0E11, 0x0001)}) {
+        auto* page = new PCIData("page");
+        page->m_record = record;
+        sheet.AddPage(page);
+    }
+    runWhileUp(sheet, [&] {
+        auto* tree = qobject_cast<QTreeWidget*>(index.GetDlgItem(1040)->widget());
+        ASSERT_NE(tree, nullptr);
+        QTreeWidgetItem* intel = tree->topLevelItem(0);
+        intel->setExpanded(true);
+        index.GetDlgItem(1046)->SetWindowText("8086");
+        ASSERT_TRUE(tree->isRowHidden(1, QModelIndex()));
+        QWidget* viewport = tree->viewport();
+        QImage image(viewport->size(), QImage::Format_RGB32);
+        viewport->render(&image);
+        const QColor background = tree->palette().color(QPalette::Base);
+        const int indent = tree->indentation();
+        const QRect leaf = tree->visualItemRect(intel->child(0));
+        ASSERT_TRUE(leaf.isValid());
+        const int topColumn = leaf.left() - indent - indent / 2;
+        EXPECT_EQ(rowsWithLine(image, background, topColumn, leaf.top(), leaf.bottom() + 1), 0);
+    });
+    ReleaseUnshownDevicePages(sheet);
+}
+
 } // namespace

@@ -105,7 +105,8 @@ void TreeWidget::drawBranches(QPainter* painter, const QRect& rect, const QModel
     const int columns = static_cast<int>(chain.size());
     const int left = rect.right() + 1 - columns * indent;
     const int middleY = rect.top() + rect.height() / 2;
-    const auto hasNext = [](const QModelIndex& at) { return at.sibling(at.row() + 1, 0).isValid(); };
+    // A sibling below that is shown: a hidden one draws no line.
+    const auto hasNext = [this](const QModelIndex& at) { return at.row() < lastShownRow(at.parent()); };
 
     const QPalette& colours = palette();
     const QColor lineColour = QColor::fromRgb(TreeLineColour(colours.color(QPalette::Base).rgb() & 0xFFFFFFu,
@@ -162,6 +163,22 @@ void TreeWidget::updateGeometries()
     QTreeWidget::updateGeometries();
 }
 
+int TreeWidget::lastShownRow(const QModelIndex& parent) const
+{
+    QTreeWidgetItem* parentItem = parent.isValid() ? itemFromIndex(parent) : invisibleRootItem();
+    if (parentItem == nullptr)
+        return -1;
+    const auto known = m_lastShownRows.constFind(parentItem);
+    if (known != m_lastShownRows.constEnd())
+        return *known;
+    int row = parentItem->childCount() - 1;
+    while (row >= 0 && parentItem->child(row)->type() == QTreeWidgetItem::UserType &&
+           static_cast<const TreeWidgetItem*>(parentItem->child(row))->hiddenInView)
+        --row;
+    m_lastShownRows.insert(parentItem, row);
+    return row;
+}
+
 void TreeWidget::setItemHidden(TreeWidgetItem& item, QTreeWidgetItem* parentItem, int row, const QModelIndex& parent,
                                bool parentOpen, bool hidden)
 {
@@ -173,6 +190,7 @@ void TreeWidget::setItemHidden(TreeWidgetItem& item, QTreeWidgetItem* parentItem
         return;
     }
     item.hiddenInView = hidden;
+    m_lastShownRows.remove(parentItem);
     setRowHidden(row, parent, hidden);
 }
 

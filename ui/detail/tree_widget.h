@@ -6,6 +6,7 @@
 
 #include "ui/tree_view.h"
 
+#include <QHash>
 #include <QSet>
 #include <QTreeWidget>
 
@@ -59,11 +60,17 @@ public:
     [[nodiscard]] static HTREEITEM handle(QTreeWidgetItem* item) { return reinterpret_cast<HTREEITEM>(item); }
     // The item behind a handle, or nullptr for a handle that names no item of this tree.
     [[nodiscard]] QTreeWidgetItem* item(HTREEITEM handle) const;
-    void adopt(QTreeWidgetItem* item) { m_items.insert(item); }
+    void adopt(QTreeWidgetItem* item)
+    {
+        m_items.insert(item);
+        if (!m_lastShownRows.isEmpty())
+            m_lastShownRows.remove(item->parent() != nullptr ? item->parent() : invisibleRootItem());
+    }
     void forgetAll()
     {
         m_items.clear();
         m_behind.clear();
+        m_lastShownRows.clear();
     }
     [[nodiscard]] std::size_t count() const { return static_cast<std::size_t>(m_items.size()); }
     // Hides or shows `item`, row `row` of `parentItem` whose index is `parent` (invalid: the top
@@ -78,6 +85,8 @@ public:
     void setVisibility(const std::function<ItemVisibility(QTreeWidgetItem* item, quint64 data)>& visibility);
 
 protected:
+    // The row of the last child of `parent` (invalid: the top level) that is in view, -1 for none.
+    [[nodiscard]] int lastShownRow(const QModelIndex& parent) const;
     void drawBranches(QPainter* painter, const QRect& rect, const QModelIndex& index) const override;
     // The column is at least as wide as the widest item shown, so that a long label scrolls
     // sideways, as in a tree view, rather than being cut short with an ellipsis.
@@ -98,6 +107,8 @@ private:
     QSet<QTreeWidgetItem*> m_items;
     // Collapsed items some of whose children's rows Qt has yet to hide or show.
     QSet<QTreeWidgetItem*> m_behind;
+    // Of each item painted, its last child in view, found when the lines are drawn (-1: none).
+    mutable QHash<const QTreeWidgetItem*, int> m_lastShownRows;
     UINT m_cause = TVC_UNKNOWN;
     bool m_focusEntering = false;
     bool m_lines;
