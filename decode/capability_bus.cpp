@@ -61,7 +61,7 @@ std::string htFrequency(unsigned code)
     return kFrequencies[code & 0xFu];
 }
 
-// Revision 1.03 (0x22) of the HyperTransport specification added the registers past the
+// HyperTransport revision 1.03 (0x22) added the registers past the
 // revision, and a few bits to the earlier ones.
 constexpr unsigned kHtRevision103 = 0x22;
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
-// Extended capability IDs, as the PCI Express Base Specification and the PCI-SIG's list of
-// assigned numbers give them, and where each structure's header puts its fields.
+// Extended capability IDs, as PCI Express defines them and the PCI-SIG's list of assigned
+// numbers gives them, and where each structure's header puts its fields.
 
 #include <cstdint>
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
-// Offsets of the configuration header's registers, with their width, as the PCI Local Bus
-// Specification lays them out (libpci's <pci/header.h> names them the same way).
+// Offsets of the configuration header's registers, with their width, as PCI defines them
+// (libpci's <pci/header.h> names them the same way).
 
 #include <cstddef>
 

@@ -22,7 +22,7 @@ void KeepBytes(Context& context)
 
 namespace {
 
-// Capability IDs as the PCI Code and ID Assignment Specification lists them.
+// Capability IDs as the PCI-SIG's list of assigned numbers gives them.
 enum CapabilityId : std::uint16_t {
     kNull = 0x00,
     kPowerManagement = 0x01,
