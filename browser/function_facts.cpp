@@ -16,7 +16,7 @@ constexpr std::size_t kChipNameLine = 2;
 
 } // namespace
 
-FunctionFacts FactsOf(const cfgsnap::ScanRecord& record, const SystemIdNames* names)
+FunctionFacts FactsOf(const cfgsnap::ScanRecord& record, const SystemIdNames* names, NamesById& known)
 {
     FunctionFacts facts;
     facts.busNumber = record.busNumber;
@@ -26,9 +26,15 @@ FunctionFacts FactsOf(const cfgsnap::ScanRecord& record, const SystemIdNames* na
     facts.deviceId = DeviceId(record);
     facts.classCode = ConfigDword(record, kRevisionOffset) >> 8;
 
+    const std::uint32_t id = std::uint32_t{facts.vendorId} << 16 | facts.deviceId;
+    if (const auto found = known.find(id); found != known.end()) {
+        facts.names = found->second;
+        return facts;
+    }
     const VendorNames vendor = VendorNodeNames(facts.vendorId);
     AddName(facts.names, vendor.shortName);
     AddName(facts.names, vendor.fullName);
+    // The device's label and chip name; its address line is no name.
     const DeviceNodeTexts device = DeviceTexts(record);
     AddName(facts.names, device.label);
     if (device.details.size() > kChipNameLine)
@@ -39,6 +45,7 @@ FunctionFacts FactsOf(const cfgsnap::ScanRecord& record, const SystemIdNames* na
         if (const std::optional<std::string> name = names->device(facts.vendorId, facts.deviceId))
             AddName(facts.names, *name);
     }
+    known.emplace(id, facts.names);
     return facts;
 }
 

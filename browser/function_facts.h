@@ -8,11 +8,19 @@
 #include "browser/function_query.h"
 #include "cfgsnap/cfgsnap_ioctl.h"
 
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+
 namespace browser {
 
 class SystemIdNames;
 
+// The names of the functions of one vendor and device identifier, worked out once for all of
+// them: a bus of thousands of functions has only a few pairs.
+using NamesById = std::unordered_map<std::uint32_t, std::string>;
+
 // `names`: the system's list, or nullptr when there is none.
-[[nodiscard]] FunctionFacts FactsOf(const cfgsnap::ScanRecord& record, const SystemIdNames* names);
+[[nodiscard]] FunctionFacts FactsOf(const cfgsnap::ScanRecord& record, const SystemIdNames* names, NamesById& known);
 
 } // namespace browser

@@ -320,12 +320,13 @@ void CIndex::OnFindChanged()
     const std::size_t pages = m_nodeOfPage.size();
     if (m_findFacts.empty() && !query.matchesAll()) {
         const browser::SystemIdNames* names = browser::SharedSystemIdNames();
+        browser::NamesById known;
         m_findFacts.resize(pages);
         for (std::size_t i = 0; i < pages; ++i) {
             const auto* page =
                 sheet != nullptr ? dynamic_cast<const PCIData*>(sheet->GetPage(static_cast<int>(i))) : nullptr;
             if (page != nullptr)
-                m_findFacts[i] = browser::FactsOf(page->m_record, names);
+                m_findFacts[i] = browser::FactsOf(page->m_record, names, known);
         }
     }
     // A node stays in view when its function matches or one below it does.
