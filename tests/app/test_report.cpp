@@ -74,6 +74,10 @@ std::string ReadFile(const std::filesystem::path& path)
 
 class Report : public ::testing::Test {
 protected:
+    // Each test runs its own copy of the driver: the driver file is opened without sharing, so
+    // tests that ran the build's one side by side would refuse each other.
+    Report() { std::filesystem::copy_file(testsupport::BinDir() / "CFGSNAP.sys", m_home.path() / "CFGSNAP.sys"); }
+
     ChildOptions options(std::vector<std::string> arguments) const
     {
         ChildOptions child;
@@ -264,7 +268,19 @@ TEST_F(Report, TheLiveBusThroughTheDriverHasEveryFunctionWithWhatThisUserMayRead
 
 TEST_F(Report, OutputFileIsReplacedOnlyByAWholeReport)
 {
-    const auto path = m_home.path() / "report.txt";
+    // The program lies in a folder of its own with its driver, and runs in another that has none.
+    const auto bin = m_home.path() / "bin";
+    const auto out = m_home.path() / "out";
+    std::filesystem::create_directory(bin);
+    std::filesystem::create_directory(out);
+    for (const char* name : {"slotweave", "slotweave-driver-host"}) {
+        std::error_code error;
+        std::filesystem::create_hard_link(testsupport::BinDir() / name, bin / name, error);
+        if (error)
+            std::filesystem::copy_file(testsupport::BinDir() / name, bin / name);
+    }
+    std::filesystem::copy_file(m_home.path() / "CFGSNAP.sys", bin / "CFGSNAP.sys");
+    const auto path = out / "report.txt";
     {
         std::ofstream(path) << "earlier report\n";
     }
@@ -279,6 +295,8 @@ TEST_F(Report, OutputFileIsReplacedOnlyByAWholeReport)
 
     // A relative name is the current folder's, wherever the program goes to find its driver.
     ChildOptions child = options({"-o", "report.txt", Fixture("machine_kvm_xxx.txt")});
+    child.arguments[0] = (bin / "slotweave").string();
+    child.folder = out;
     const auto written = RunChild(child);
     ASSERT_EQ(written.exitStatus, 0) << written.standardError;
     EXPECT_EQ(written.standardOutput, "");
@@ -288,7 +306,7 @@ TEST_F(Report, OutputFileIsReplacedOnlyByAWholeReport)
     EXPECT_EQ(same.standardOutput, text);
     // Nothing is left beside it.
     std::size_t files = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(m_home.path()))
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(out))
         files += entry.is_regular_file() ? 1 : 0;
     EXPECT_EQ(files, 1u);
 }
