@@ -30,6 +30,16 @@ void PropertyPage::SetTitle(const char* title)
         m_flags &= ~PSP_USETITLE;
 }
 
+bool PropertyPage::createPageWindow(QWidget& container)
+{
+    if (!CreateChildWindow(container))
+        return false;
+    // A sheet made larger before the page was first shown gives it its share at once.
+    if (m_sheet != nullptr)
+        m_sheet->fitPageWindow(*this);
+    return true;
+}
+
 std::string PropertyPage::GetTitle() const
 {
     if ((m_flags & PSP_USETITLE) != 0 && m_title != nullptr)

@@ -41,7 +41,7 @@ public:
 
 private:
     friend class PropertySheet;
-    bool createPageWindow(QWidget& container) { return CreateChildWindow(container); }
+    bool createPageWindow(QWidget& container);
     void destroyPageWindow() { DestroyWindow(); }
     bool focusFirst() { return focusFirstControl(); }
 
