@@ -12,6 +12,7 @@
 #include "browser/index_explain.h"
 #include "browser/index_tree.h"
 #include "browser/index_tree_connection.h"
+#include "browser/page_growth.h"
 #include "browser/system_id_names.h"
 
 #include "ui/property_sheet.h"
@@ -150,6 +151,7 @@ ui::BOOL CIndex::OnInitDialog()
     name.erase(std::remove(name.begin(), name.end(), '&'), name.end());
     m_tree.SetAccessibleName(name);
 
+    browser::FollowIndexPageGrowth(*this);
     m_byVendor.SetCheck(ui::BST_CHECKED);
     buildTree();
     explainTreeSoon();
