@@ -148,6 +148,10 @@ protected:
     // unless the window lays itself out (a sheet sets it in buildContent).
     void setLayoutSize(const QSize& size);
     [[nodiscard]] QSize layoutSize() const { return m_layoutSize; }
+    // Puts every control that follows the window's growth where the window's size puts it. A
+    // window's resize does it; a hidden window hears of its resize only once shown, so whoever
+    // resizes one may want it done at once.
+    void layoutFollowers();
     // The window's style: the template's, or for a window without one a plain captioned popup.
     [[nodiscard]] virtual res::Style windowStyle() const;
     // Hands a command from such a control to the dialog's handlers.
@@ -185,8 +189,6 @@ private:
     void routeNotify(QWidget* from, NotifyHeader& header, LRESULT* result);
     void handleMessage(UINT message, WPARAM wParam, LPARAM lParam);
     void handleEnter();
-    // Puts every control that follows the window's growth where the window's size puts it.
-    void layoutFollowers();
     void handlePaint(QPaintEvent* event, const std::function<void()>& defaultPaint);
     friend class PaintDC;
     void popupSystemMenu(const QPoint& globalPos);

@@ -4,6 +4,8 @@
 #include "ui/property_sheet.h"
 #include "ui/resources.h"
 
+#include <QWidget>
+
 namespace ui {
 
 const RuntimeClass PropertyPage::runtimeClass{"PropertyPage", &Dialog::runtimeClass};
@@ -38,6 +40,15 @@ bool PropertyPage::createPageWindow(QWidget& container)
     if (m_sheet != nullptr)
         m_sheet->fitPageWindow(*this);
     return true;
+}
+
+void PropertyPage::resizePageWindow(const QSize& size)
+{
+    QWidget* window = widget();
+    if (window == nullptr)
+        return;
+    window->resize(size);
+    layoutFollowers();
 }
 
 std::string PropertyPage::GetTitle() const

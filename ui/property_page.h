@@ -42,6 +42,8 @@ public:
 private:
     friend class PropertySheet;
     bool createPageWindow(QWidget& container);
+    // Resizes the page's window, its controls following at once even while it is hidden.
+    void resizePageWindow(const QSize& size);
     void destroyPageWindow() { DestroyWindow(); }
     bool focusFirst() { return focusFirstControl(); }
 

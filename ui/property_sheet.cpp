@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "ui/property_sheet.h"
 
-#include "ui/detail/screen_room.h"
 #include "ui/detail/sheet_tabs.h"
 #include "ui/detail/widget_text.h"
 #include "ui/property_sheet_keys.h"
 #include "ui/resources.h"
+#include "ui/screen_room.h"
 
 #include <QEvent>
 #include <QPushButton>
@@ -256,7 +256,7 @@ void PropertySheet::fitPageWindow(PropertyPage& page)
         return;
     const BaseUnits base = page.baseUnits();
     const QSize own(horizontalPixels(layout->cx, base), verticalPixels(layout->cy, base));
-    window->resize(own + pageGrowth());
+    page.resizePageWindow(own + pageGrowth());
 }
 
 void PropertySheet::fitPageWindows()
@@ -361,7 +361,7 @@ void PropertySheet::buildContent(QWidget& window)
     followWindowGrowth(*scroller, kGrows);
     for (QPushButton* button : made)
         followWindowGrowth(*button, kMoves);
-    const detail::ScreenRoom room = detail::ScreenRoomFor(window);
+    const ScreenRoom room = ScreenRoomFor(window);
     const ScreenFit fit = FitToScreen(Extent{layout.width(), layout.height()}, room.frame, room.available);
     window.setMinimumSize(fit.minimum.width, fit.minimum.height);
     window.resize(fit.opening.width, fit.opening.height);

@@ -8,7 +8,7 @@
 
 class QWidget;
 
-namespace ui::detail {
+namespace ui {
 
 struct ScreenRoom {
     Extent available;
@@ -20,4 +20,4 @@ struct ScreenRoom {
 // guess for dialogs.
 [[nodiscard]] ScreenRoom ScreenRoomFor(const QWidget& window);
 
-} // namespace ui::detail
+} // namespace ui

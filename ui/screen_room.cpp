@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "ui/detail/screen_room.h"
+#include "ui/screen_room.h"
 
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
 
-namespace ui::detail {
+namespace ui {
 namespace {
 
 // What a title bar and borders take when no window tells: the same guess QDialog makes when it
@@ -54,4 +54,4 @@ ScreenRoom ScreenRoomFor(const QWidget& window)
     return ScreenRoom{Extent{free.width(), free.height()}, framedExtent(window)};
 }
 
-} // namespace ui::detail
+} // namespace ui
