@@ -281,7 +281,9 @@ void CIndex::buildByConnection()
     std::vector<std::vector<std::size_t>> below(pages.size());
     std::map<std::uint32_t, std::vector<std::size_t>> roots;
     for (std::size_t i = 0; i < places.size(); ++i) {
-        if (places[i].bridge)
+        if (places[i].physicalFunction)
+            below[*places[i].physicalFunction].push_back(i);
+        else if (places[i].bridge)
             below[*places[i].bridge].push_back(i);
         else
             roots[places[i].rootBus].push_back(i);
