@@ -14,6 +14,7 @@
 #include "browser/index_tree_connection.h"
 #include "browser/page_growth.h"
 #include "browser/system_id_names.h"
+#include "browser/virtual_function_source.h"
 
 #include "ui/property_sheet.h"
 #include "ui/resources.h"
@@ -274,7 +275,8 @@ void CIndex::buildByConnection()
     records.reserve(pages.size());
     for (const auto& entry : pages)
         records.push_back(&entry.second->m_record);
-    const std::vector<browser::ConnectionPlace> places = browser::ConnectionPlaces(records);
+    const std::vector<browser::ConnectionPlace> places =
+        browser::ConnectionPlaces(records, browser::FetchVirtualFunctions(records));
 
     // Each bridge's functions, and the root buses' in the order of their numbers, each in page
     // order; a parent's node is made before its children's.
