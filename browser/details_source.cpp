@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "browser/details_source.h"
 
+#include "browser/driver_device.h"
+
 #include "platform/file_api.h"
 #include "platform/last_error.h"
 
@@ -9,30 +11,6 @@
 #include <string_view>
 
 namespace browser {
-namespace {
-
-// Closes the device on every way out.
-class DeviceHandle {
-public:
-    DeviceHandle()
-        : m_handle(win32::CreateFileA(cfgsnap::kDevicePath, win32::GENERIC_READ, 0, nullptr, win32::OPEN_EXISTING,
-                                      win32::FILE_ATTRIBUTE_NORMAL, nullptr))
-    {
-    }
-    ~DeviceHandle()
-    {
-        if (m_handle != win32::INVALID_HANDLE_VALUE)
-            win32::CloseHandle(m_handle);
-    }
-    DeviceHandle(const DeviceHandle&) = delete;
-    DeviceHandle& operator=(const DeviceHandle&) = delete;
-    [[nodiscard]] win32::HANDLE get() const { return m_handle; }
-
-private:
-    win32::HANDLE m_handle;
-};
-
-} // namespace
 
 std::vector<std::uint8_t> RecordBytes(const cfgsnap::ScanRecord& record, std::uint32_t recordBytes)
 {
@@ -46,7 +24,7 @@ std::vector<std::uint8_t> FetchConfigSpace(const cfgsnap::ScanRecord& record, st
 {
     // The last error belongs to whoever set it before; a view that falls back says nothing.
     const win32::DWORD error = win32::GetLastError();
-    const DeviceHandle device;
+    const DriverDevice device;
     std::vector<std::uint8_t> bytes(cfgsnap::kExtendedConfigSpaceSize);
     cfgsnap::ConfigSpaceRequest request{record.slotNumber, record.busNumber};
     win32::DWORD returned = 0;
@@ -66,7 +44,7 @@ std::vector<std::uint8_t> FetchConfigSpace(const cfgsnap::ScanRecord& record, st
 std::optional<cfgsnap::FunctionFacts> FetchFunctionFacts(const cfgsnap::ScanRecord& record)
 {
     const win32::DWORD error = win32::GetLastError();
-    const DeviceHandle device;
+    const DriverDevice device;
     std::vector<char> text(cfgsnap::kFunctionFactsSize);
     cfgsnap::ConfigSpaceRequest request{record.slotNumber, record.busNumber};
     win32::DWORD returned = 0;

@@ -10,6 +10,7 @@
 #include "decode/decode_function.h"
 #include "ui/property_sheet.h"
 #include "ui/resources.h"
+#include "ui/screen_room.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -100,7 +101,10 @@ DetailsView::DetailsView(QWidget* sheetWindow, std::uint32_t busNumber, std::uin
     // The tree's own Ctrl+C would copy one line's text; the keys are taken before it sees them.
     m_tree->installEventFilter(this);
 
-    resize(kInitialWidth, kInitialHeight);
+    // On a screen smaller than that, as large as the screen allows; the tree scrolls.
+    const ui::ScreenRoom room = ui::ScreenRoomFor(*this);
+    const ui::ScreenFit fit = ui::FitToScreen(ui::Extent{kInitialWidth, kInitialHeight}, room.frame, room.available);
+    resize(fit.opening.width, fit.opening.height);
     m_tree->setFocus();
 }
 

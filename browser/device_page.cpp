@@ -5,6 +5,7 @@
 #include "browser/device_fields.h"
 #include "browser/dump_line.h"
 #include "browser/format_table.h"
+#include "browser/page_growth.h"
 
 #include "ui/property_sheet.h"
 
@@ -108,6 +109,7 @@ ui::BOOL PCIData::OnInitDialog()
     explainFields();
     addCopyPage();
     browser::InstallDetailsAccess(*this);
+    browser::FollowDevicePageGrowth(*this);
     return ui::TRUE;
 }
 

@@ -12,7 +12,9 @@
 #include "browser/index_explain.h"
 #include "browser/index_tree.h"
 #include "browser/index_tree_connection.h"
+#include "browser/page_growth.h"
 #include "browser/system_id_names.h"
+#include "browser/virtual_function_source.h"
 
 #include "ui/property_sheet.h"
 #include "ui/resources.h"
@@ -150,6 +152,7 @@ ui::BOOL CIndex::OnInitDialog()
     name.erase(std::remove(name.begin(), name.end(), '&'), name.end());
     m_tree.SetAccessibleName(name);
 
+    browser::FollowIndexPageGrowth(*this);
     m_byVendor.SetCheck(ui::BST_CHECKED);
     buildTree();
     explainTreeSoon();
@@ -272,14 +275,17 @@ void CIndex::buildByConnection()
     records.reserve(pages.size());
     for (const auto& entry : pages)
         records.push_back(&entry.second->m_record);
-    const std::vector<browser::ConnectionPlace> places = browser::ConnectionPlaces(records);
+    const std::vector<browser::ConnectionPlace> places =
+        browser::ConnectionPlaces(records, browser::FetchVirtualFunctions(records));
 
     // Each bridge's functions, and the root buses' in the order of their numbers, each in page
     // order; a parent's node is made before its children's.
     std::vector<std::vector<std::size_t>> below(pages.size());
     std::map<std::uint32_t, std::vector<std::size_t>> roots;
     for (std::size_t i = 0; i < places.size(); ++i) {
-        if (places[i].bridge)
+        if (places[i].physicalFunction)
+            below[*places[i].physicalFunction].push_back(i);
+        else if (places[i].bridge)
             below[*places[i].bridge].push_back(i);
         else
             roots[places[i].rootBus].push_back(i);

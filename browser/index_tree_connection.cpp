@@ -7,12 +7,14 @@
 
 #include <array>
 #include <map>
+#include <unordered_map>
 
 namespace browser {
 
 namespace {
 
 constexpr std::uint32_t kBusesPerDomain = 256;
+constexpr std::uint32_t kLastRoutingId = 0xFFFF;
 
 struct Leads {
     unsigned secondary = 0;
@@ -40,9 +42,62 @@ std::optional<Leads> leadsOf(const cfgsnap::ScanRecord& record)
 // highest secondary bus, then the narrowest range, then the first.
 using BusBridges = std::array<std::optional<std::size_t>, kBusesPerDomain>;
 
+bool isDevice(const cfgsnap::ScanRecord& record)
+{
+    return (record.configSpace[decode::reg::kHeaderType] & decode::reg::kLayoutMask) == decode::reg::kLayoutDevice;
+}
+
+// A function's domain and routing ID as one key.
+std::uint64_t routingKey(std::uint32_t domain, std::uint32_t routingId)
+{
+    return static_cast<std::uint64_t>(domain) << 16 | routingId;
+}
+
+std::uint32_t routingIdOf(const cfgsnap::ScanRecord& record)
+{
+    return decode::RoutingId(record.busNumber % kBusesPerDomain, cfgsnap::DeviceNumber(record.slotNumber),
+                             cfgsnap::FunctionNumber(record.slotNumber));
+}
+
+void placeVirtualFunctions(const std::vector<const cfgsnap::ScanRecord*>& records,
+                           const std::vector<std::optional<decode::VirtualFunctionRouting>>& virtualFunctions,
+                           std::vector<ConnectionPlace>& places)
+{
+    const auto physical = [&](std::size_t i) {
+        return i < virtualFunctions.size() && virtualFunctions[i].has_value() && isDevice(*records[i]);
+    };
+    std::unordered_map<std::uint64_t, std::size_t> candidates;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        if (isDevice(*records[i]) && !physical(i))
+            candidates.emplace(routingKey(records[i]->busNumber / kBusesPerDomain, routingIdOf(*records[i])), i);
+    }
+    if (candidates.empty())
+        return;
+    for (std::size_t pf = 0; pf < records.size(); ++pf) {
+        if (!physical(pf))
+            continue;
+        const decode::VirtualFunctionRouting& routing = *virtualFunctions[pf];
+        const std::uint32_t domain = records[pf]->busNumber / kBusesPerDomain;
+        const std::uint32_t first = routingIdOf(*records[pf]) + routing.firstOffset;
+        for (std::uint32_t n = 0; n < routing.count; ++n) {
+            const std::uint32_t id = first + n * routing.stride;
+            if (id > kLastRoutingId)
+                break;
+            const auto found = candidates.find(routingKey(domain, id));
+            if (found != candidates.end() && !places[found->second].physicalFunction)
+                places[found->second].physicalFunction = pf;
+            // Without a stride every further function would answer at the first one's ID.
+            if (routing.stride == 0)
+                break;
+        }
+    }
+}
+
 } // namespace
 
-std::vector<ConnectionPlace> ConnectionPlaces(const std::vector<const cfgsnap::ScanRecord*>& records)
+std::vector<ConnectionPlace>
+ConnectionPlaces(const std::vector<const cfgsnap::ScanRecord*>& records,
+                 const std::vector<std::optional<decode::VirtualFunctionRouting>>& virtualFunctions)
 {
     std::map<std::uint32_t, BusBridges> domains;
     std::vector<std::optional<Leads>> leads(records.size());
@@ -68,6 +123,7 @@ std::vector<ConnectionPlace> ConnectionPlaces(const std::vector<const cfgsnap::S
             places[i].bridge = domain->second[busNumber % kBusesPerDomain];
         places[i].rootBus = busNumber;
     }
+    placeVirtualFunctions(records, virtualFunctions, places);
     return places;
 }
 

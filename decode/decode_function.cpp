@@ -5,28 +5,18 @@
 #include "decode/config_view.h"
 #include "decode/decode_header.h"
 #include "decode/extended_capabilities.h"
+#include "decode/extended_walk.h"
 #include "decode/pci_registers.h"
 #include "decode/standard_capabilities.h"
 
 #include <algorithm>
 #include <array>
-#include <bitset>
 
 namespace decode {
 namespace {
 
-// An extended structure's header: ID in 0-15, version in 16-19, next offset in 20-31.
-constexpr unsigned kExtendedVersionShift = 16;
-constexpr unsigned kExtendedNextShift = 20;
-constexpr std::uint32_t kExtendedVersionMask = 0xF;
-constexpr std::uint32_t kPointerReserved = 0x3; // the low two bits of every pointer
-constexpr std::uint32_t kAllOnes = 0xFFFFFFFF;
-constexpr std::size_t kHeaderBytes = 4;
 constexpr std::uint16_t kExpressId = 0x10;
 constexpr std::uint16_t kPciXId = 0x07;
-// Structures lie on dword boundaries between 0x100 and 0x1000: a list longer than there are
-// places visits one twice, so the loop check also bounds its length.
-constexpr std::size_t kExtendedPlaces = (reg::kExtendedEnd - reg::kExtendedStart) / 4;
 
 ListEnd fromWalk(WalkEnd end)
 {
@@ -70,52 +60,17 @@ void walkStandard(const ConfigView& view, DecodedFunction& function)
 
 void walkExtended(const ConfigView& view, DecodedFunction& function)
 {
-    std::bitset<kExtendedPlaces> seen;
-    std::size_t at = reg::kExtendedStart;
-    if (!view.has(at, kHeaderBytes)) {
-        function.extendedEnd = ListEnd::NoList;
-        return;
-    }
-    for (;;) {
-        const std::uint32_t header = view.u32(at);
-        if (header == 0) {
-            // A function without extended capabilities leaves the first header zero.
-            function.extendedEnd = function.extended.empty() ? ListEnd::NoList : ListEnd::EndOfList;
-            return;
-        }
-        if (header == kAllOnes) {
-            function.extendedEnd = function.extended.empty() ? ListEnd::NoList : ListEnd::Broken;
-            return;
-        }
-        const std::size_t place = (at - reg::kExtendedStart) / 4;
-        if (seen.test(place)) {
-            function.extendedEnd = ListEnd::Loop;
-            return;
-        }
-        seen.set(place);
+    const ExtendedList list = WalkExtendedCapabilities(view);
+    for (const ExtendedEntry& entry : list.entries) {
         Node node;
         node.kind = NodeKind::ExtendedCapability;
-        node.id = static_cast<std::uint16_t>(header & 0xFFFF);
-        node.version = static_cast<std::uint8_t>((header >> kExtendedVersionShift) & kExtendedVersionMask);
-        node.offset = static_cast<std::uint16_t>(at);
+        node.id = entry.id;
+        node.version = entry.version;
+        node.offset = entry.offset;
         DecodeExtendedCapability(view, node);
         function.extended.push_back(std::move(node));
-
-        const std::size_t next = (header >> kExtendedNextShift) & ~kPointerReserved;
-        if (next == 0) {
-            function.extendedEnd = ListEnd::EndOfList;
-            return;
-        }
-        if (next < reg::kExtendedStart) {
-            function.extendedEnd = ListEnd::IntoHeader;
-            return;
-        }
-        if (!view.has(next, kHeaderBytes)) {
-            function.extendedEnd = ListEnd::PastRead;
-            return;
-        }
-        at = next;
     }
+    function.extendedEnd = list.end;
 }
 
 } // namespace

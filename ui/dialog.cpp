@@ -79,7 +79,7 @@ bool Dialog::createWindow(QWidget* parent, bool child)
     m_baseUnits = baseUnitsOf(QFontMetrics(font));
     attach(window, 0);
 
-    const res::Style style = m_template ? m_template->style : (res::WS_POPUP | res::WS_CAPTION | res::WS_SYSMENU);
+    const res::Style style = windowStyle();
     if (!child) {
         Qt::WindowFlags flags = Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint;
         if (style & res::WS_SYSMENU)
@@ -93,6 +93,7 @@ bool Dialog::createWindow(QWidget* parent, bool child)
     if (m_template) {
         window->setWindowTitle(detail::toQtText(m_template->caption ? m_template->caption : ""));
         const QSize client(horizontalPixels(m_template->cx, m_baseUnits), verticalPixels(m_template->cy, m_baseUnits));
+        m_layoutSize = client;
         if (!child && (style & res::WS_THICKFRAME) == 0)
             window->setFixedSize(client);
         else
@@ -118,6 +119,53 @@ void Dialog::buildContent(QWidget& window)
         return result;
     };
     m_controls = detail::createControls(*m_template, window, m_baseUnits, sinks);
+}
+
+res::Style Dialog::windowStyle() const
+{
+    return m_template ? m_template->style : (res::WS_POPUP | res::WS_CAPTION | res::WS_SYSMENU);
+}
+
+void Dialog::FollowWindowGrowth(std::initializer_list<std::pair<int, unsigned>> controls, unsigned others)
+{
+    for (const auto& [id, control] : m_controls) {
+        if (!control)
+            continue;
+        unsigned growth = others;
+        for (const auto& [named, rule] : controls) {
+            if (named == id)
+                growth = rule;
+        }
+        if (growth != kStays)
+            followWindowGrowth(*control, growth);
+    }
+}
+
+void Dialog::followWindowGrowth(QWidget& control, unsigned growth)
+{
+    const QRect at = control.geometry();
+    m_followers.push_back(Follower{&control, Placement{at.x(), at.y(), at.width(), at.height()}, growth});
+    layoutFollowers();
+}
+
+void Dialog::setLayoutSize(const QSize& size)
+{
+    m_layoutSize = size;
+    layoutFollowers();
+}
+
+void Dialog::layoutFollowers()
+{
+    const QWidget* window = widget();
+    if (window == nullptr || !m_layoutSize.isValid())
+        return;
+    const Extent extra{window->width() - m_layoutSize.width(), window->height() - m_layoutSize.height()};
+    for (const Follower& follower : m_followers) {
+        if (!follower.control)
+            continue;
+        const Placement placed = FollowGrowth(follower.opening, follower.growth, extra);
+        follower.control->setGeometry(placed.x, placed.y, placed.width, placed.height);
+    }
 }
 
 void Dialog::registerControl(int id, QWidget& control)
@@ -202,6 +250,8 @@ void Dialog::DestroyWindow()
     }
     m_plainItems.clear();
     m_controls.clear();
+    m_followers.clear();
+    m_layoutSize = QSize();
     if (auto* top = dynamic_cast<detail::DialogWidget*>(window))
         top->disown();
     if (auto* child = dynamic_cast<detail::ChildDialogWidget*>(window))

@@ -18,14 +18,18 @@
 
 #include "ui/data_exchange.h"
 #include "ui/dialog_units.h"
+#include "ui/growth.h"
 #include "ui/system_menu.h"
 #include "ui/window.h"
 
 #include "res/dialog_template.h"
 
 #include <QIcon>
+#include <QPointer>
+#include <QSize>
 
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
@@ -93,6 +97,12 @@ public:
     // Checks radio button `check` and clears every other radio button from `first` to `last`.
     void CheckRadioButton(int first, int last, int check);
 
+    // How the controls share the room when the window is larger than its layout (a page's window
+    // grows with its sheet): each control named in `controls` as its Growth says, every other
+    // control of the template as `others` says. Called once the controls are up (OnInitDialog),
+    // while they stand where the template puts them.
+    void FollowWindowGrowth(std::initializer_list<std::pair<int, unsigned>> controls, unsigned others = kStays);
+
     [[nodiscard]] unsigned templateId() const { return m_templateId; }
     [[nodiscard]] Window* GetParent() const { return m_parent; }
     // Base units of the dialog's font; zero while there is no window.
@@ -132,6 +142,18 @@ protected:
     // A control the framework made for the window outside the template (a sheet's buttons):
     // it is then reached by id like the template's controls.
     void registerControl(int id, QWidget& control);
+    // Such a control follows the window's growth as `growth` says, from where it stands now.
+    void followWindowGrowth(QWidget& control, unsigned growth);
+    // The size the window's layout is made for, from which its growth counts: the template's,
+    // unless the window lays itself out (a sheet sets it in buildContent).
+    void setLayoutSize(const QSize& size);
+    [[nodiscard]] QSize layoutSize() const { return m_layoutSize; }
+    // Puts every control that follows the window's growth where the window's size puts it. A
+    // window's resize does it; a hidden window hears of its resize only once shown, so whoever
+    // resizes one may want it done at once.
+    void layoutFollowers();
+    // The window's style: the template's, or for a window without one a plain captioned popup.
+    [[nodiscard]] virtual res::Style windowStyle() const;
     // Hands a command from such a control to the dialog's handlers.
     void notifyCommand(QWidget* from, int id, int code) { routeCommand(from, id, code); }
     // Puts the focus where a dialog that returned TRUE from OnInitDialog gets it once shown:
@@ -178,6 +200,13 @@ private:
     BaseUnits m_baseUnits;
     MessageMap m_handlers;
     std::vector<std::pair<int, QPointer<QWidget>>> m_controls;
+    struct Follower {
+        QPointer<QWidget> control;
+        Placement opening;
+        unsigned growth;
+    };
+    std::vector<Follower> m_followers;
+    QSize m_layoutSize;
     std::map<int, std::unique_ptr<Window>> m_plainItems;
     std::unique_ptr<SystemMenu> m_systemMenu;
     QIcon m_bigIcon;

@@ -72,7 +72,7 @@ SystemMenu* Dialog::GetSystemMenu(BOOL revert)
     if (window == nullptr || m_systemMenu == nullptr)
         return nullptr;
     if (revert) {
-        const res::Style style = m_template ? m_template->style : (res::WS_POPUP | res::WS_CAPTION | res::WS_SYSMENU);
+        const res::Style style = windowStyle();
         m_systemMenu.reset();
         m_systemMenu = std::make_unique<SystemMenu>(*window, style, [this](UINT id) { OnSysCommand(id, 0); });
         return nullptr;

@@ -4,6 +4,8 @@
 #include "ui/property_sheet.h"
 #include "ui/resources.h"
 
+#include <QWidget>
+
 namespace ui {
 
 const RuntimeClass PropertyPage::runtimeClass{"PropertyPage", &Dialog::runtimeClass};
@@ -28,6 +30,25 @@ void PropertyPage::SetTitle(const char* title)
         m_flags |= PSP_USETITLE;
     else
         m_flags &= ~PSP_USETITLE;
+}
+
+bool PropertyPage::createPageWindow(QWidget& container)
+{
+    if (!CreateChildWindow(container))
+        return false;
+    // A sheet made larger before the page was first shown gives it its share at once.
+    if (m_sheet != nullptr)
+        m_sheet->fitPageWindow(*this);
+    return true;
+}
+
+void PropertyPage::resizePageWindow(const QSize& size)
+{
+    QWidget* window = widget();
+    if (window == nullptr)
+        return;
+    window->resize(size);
+    layoutFollowers();
 }
 
 std::string PropertyPage::GetTitle() const

@@ -41,7 +41,9 @@ public:
 
 private:
     friend class PropertySheet;
-    bool createPageWindow(QWidget& container) { return CreateChildWindow(container); }
+    bool createPageWindow(QWidget& container);
+    // Resizes the page's window, its controls following at once even while it is hidden.
+    void resizePageWindow(const QSize& size);
     void destroyPageWindow() { DestroyWindow(); }
     bool focusFirst() { return focusFirstControl(); }
 

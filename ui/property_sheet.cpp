@@ -5,10 +5,15 @@
 #include "ui/detail/widget_text.h"
 #include "ui/property_sheet_keys.h"
 #include "ui/resources.h"
+#include "ui/screen_room.h"
 
+#include <QEvent>
 #include <QPushButton>
+#include <QScrollArea>
 
 #include <algorithm>
+#include <functional>
+#include <utility>
 #include <vector>
 
 namespace ui {
@@ -19,6 +24,27 @@ constexpr int kMargin = 7;
 constexpr int kButtonGap = 4;
 constexpr int kButtonWidth = 50;
 constexpr int kButtonHeight = 14;
+
+// Page windows follow the page area's growth: each keeps its own template's size plus what the
+// area has gained over the size the sheet opened with.
+class PageAreaWatch : public QObject {
+public:
+    PageAreaWatch(QWidget& area, std::function<void()> resized) : QObject(&area), m_resized(std::move(resized))
+    {
+        area.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize)
+            m_resized();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_resized;
+};
 
 } // namespace
 
@@ -208,6 +234,39 @@ void PropertySheet::turnPage(int step)
         m_tabs->tabBar()->setFocus(Qt::TabFocusReason);
 }
 
+res::Style PropertySheet::windowStyle() const
+{
+    // A sheet can be made larger than its pages' templates: the pages' growing controls take
+    // the room.
+    return res::WS_POPUP | res::WS_CAPTION | res::WS_SYSMENU | res::WS_THICKFRAME | res::WS_MAXIMIZEBOX;
+}
+
+QSize PropertySheet::pageGrowth() const
+{
+    if (!m_tabs)
+        return {};
+    return (m_tabs->size() - m_tabs->minimumSize()).expandedTo(QSize(0, 0));
+}
+
+void PropertySheet::fitPageWindow(PropertyPage& page)
+{
+    QWidget* window = page.widget();
+    const res::DialogTemplate* layout = page.dialogTemplate();
+    if (window == nullptr || layout == nullptr)
+        return;
+    const BaseUnits base = page.baseUnits();
+    const QSize own(horizontalPixels(layout->cx, base), verticalPixels(layout->cy, base));
+    page.resizePageWindow(own + pageGrowth());
+}
+
+void PropertySheet::fitPageWindows()
+{
+    for (PropertyPage* page : m_pages) {
+        if (page != nullptr && page->hasWindow())
+            fitPageWindow(*page);
+    }
+}
+
 void PropertySheet::placeInitialFocus()
 {
     PropertyPage* page = GetActivePage();
@@ -255,14 +314,23 @@ void PropertySheet::buildContent(QWidget& window)
     new detail::SheetKeys(window, [this](int step) { turnPage(step); });
 
     const int margin = horizontalPixels(kMargin, base);
-    // The tab strip and the frame come on top of the page's own room.
+    // The tab strip and the frame come on top of the page's own room. The page area scrolls
+    // when the sheet is smaller than that, on a screen too small for it; it never gets smaller.
     const QSize tabsSize = tabs->sizeHint();
-    tabs->setGeometry(margin, verticalPixels(kMargin, base), tabsSize.width(), tabsSize.height());
+    tabs->setMinimumSize(tabsSize);
+    auto* scroller = new QScrollArea(&window);
+    scroller->setObjectName(QStringLiteral("sheetPageArea"));
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setFocusPolicy(Qt::NoFocus);
+    scroller->setWidgetResizable(true);
+    scroller->setGeometry(margin, verticalPixels(kMargin, base), tabsSize.width(), tabsSize.height());
+    scroller->setWidget(tabs);
+    new PageAreaWatch(*tabs, [this] { fitPageWindows(); });
 
     const int buttonWidth = horizontalPixels(kButtonWidth, base);
     const int buttonHeight = verticalPixels(kButtonHeight, base);
     const int gap = horizontalPixels(kButtonGap, base);
-    const int buttonsTop = tabs->geometry().bottom() + 1 + verticalPixels(kButtonGap, base);
+    const int buttonsTop = scroller->geometry().bottom() + 1 + verticalPixels(kButtonGap, base);
     const int width = std::max(tabsSize.width() + 2 * margin, 3 * buttonWidth + 2 * gap + 2 * margin);
     struct SheetButton {
         int id;
@@ -270,8 +338,10 @@ void PropertySheet::buildContent(QWidget& window)
     };
     const SheetButton buttons[] = {{IDOK, "OK"}, {IDCANCEL, "Cancel"}, {ID_APPLY_NOW, "&Apply"}};
     int left = width - margin - 3 * buttonWidth - 2 * gap;
+    std::vector<QPushButton*> made;
     for (const SheetButton& definition : buttons) {
         auto* button = new QPushButton(QString::fromLatin1(definition.text), &window);
+        made.push_back(button);
         button->setObjectName(QStringLiteral("control%1").arg(definition.id));
         button->setGeometry(left, buttonsTop, buttonWidth, buttonHeight);
         button->setDefault(definition.id == IDOK);
@@ -282,7 +352,19 @@ void PropertySheet::buildContent(QWidget& window)
         registerControl(definition.id, *button);
         left += buttonWidth + gap;
     }
-    window.setFixedSize(width, buttonsTop + buttonHeight + verticalPixels(kMargin, base));
+
+    // The page area takes whatever room the sheet gains or, fitted to a small screen, lacks;
+    // the buttons keep to the bottom right corner.
+    const QSize layout(width, buttonsTop + buttonHeight + verticalPixels(kMargin, base));
+    window.resize(layout);
+    setLayoutSize(layout);
+    followWindowGrowth(*scroller, kGrows);
+    for (QPushButton* button : made)
+        followWindowGrowth(*button, kMoves);
+    const ScreenRoom room = ScreenRoomFor(window);
+    const ScreenFit fit = FitToScreen(Extent{layout.width(), layout.height()}, room.frame, room.available);
+    window.setMinimumSize(fit.minimum.width, fit.minimum.height);
+    window.resize(fit.opening.width, fit.opening.height);
 }
 
 void PropertySheet::destroyChildWindows()

@@ -59,6 +59,7 @@ public:
     [[nodiscard]] const RuntimeClass* GetRuntimeClass() const override { return &runtimeClass; }
 
 protected:
+    [[nodiscard]] res::Style windowStyle() const override;
     void buildContent(QWidget& window) override;
     void destroyChildWindows() override;
     void placeInitialFocus() override;
@@ -69,6 +70,10 @@ private:
     // Closes the gaps that pages leaving during the close left, renumbering the rest.
     void compactPages() const;
     void showPage(int index);
+    // What the page area has gained over its size when the sheet opened.
+    [[nodiscard]] QSize pageGrowth() const;
+    void fitPageWindow(PropertyPage& page);
+    void fitPageWindows();
     void keepButtonsLastInTabOrder();
     void turnPage(int step);
     [[nodiscard]] std::string caption() const;

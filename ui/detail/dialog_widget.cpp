@@ -121,6 +121,20 @@ void ChildDialogWidget::paintEvent(QPaintEvent* event)
     m_owner->handlePaint(event, [this, event] { QWidget::paintEvent(event); });
 }
 
+void DialogWidget::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    if (m_owner)
+        m_owner->layoutFollowers();
+}
+
+void ChildDialogWidget::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (m_owner)
+        m_owner->layoutFollowers();
+}
+
 ChildDialogWidget::ChildDialogWidget(Dialog& owner, QWidget* parent) : QWidget(parent), m_owner(&owner) {}
 
 bool ChildDialogWidget::event(QEvent* event)
