@@ -12,7 +12,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -117,8 +117,8 @@ TEST(TreeView, SelectionChangesNotifyTheParentWithOldAndNewItem)
 
         tree.SelectItem(device);
         EXPECT_EQ(tree.GetSelectedItem(), device);
-        auto* view = qobject_cast<QTreeWidget*>(tree.widget());
-        const QRect otherRow = view->visualItemRect(view->topLevelItem(1));
+        auto* view = qobject_cast<QTreeView*>(tree.widget());
+        const QRect otherRow = view->visualRect(view->model()->index(1, 0));
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, otherRow.center());
         EXPECT_EQ(tree.GetSelectedItem(), other);
 
@@ -178,21 +178,21 @@ TEST(TreeView, WalksAlongSiblingsStayRightAsItemsComeAndGo)
         EXPECT_TRUE(tree.SetItemText(b, "renamed"));
         EXPECT_EQ(tree.GetItemData(b), 77U);
         EXPECT_EQ(tree.GetItemText(b), "renamed");
-        auto* view = qobject_cast<QTreeWidget*>(tree.widget());
+        auto* view = qobject_cast<QTreeView*>(tree.widget());
         ASSERT_NE(view, nullptr);
         EXPECT_EQ(view->model()->data(view->model()->index(1, 0)).toString(), QStringLiteral("renamed"));
     });
 }
 
 // What Qt shows: the texts of the rows in view, top to bottom, expanded rows' children included.
-std::vector<std::string> rowsInView(QTreeWidget& view)
+std::vector<std::string> rowsInView(QTreeView& view)
 {
     std::vector<std::string> rows;
     int first = 0;
-    while (first < view.topLevelItemCount() && view.isRowHidden(first, QModelIndex()))
+    while (first < view.model()->rowCount() && view.isRowHidden(first, QModelIndex()))
         ++first;
-    for (QTreeWidgetItem* item = view.topLevelItem(first); item != nullptr; item = view.itemBelow(item))
-        rows.push_back(item->text(0).toStdString());
+    for (QModelIndex item = view.model()->index(first, 0); item.isValid(); item = view.indexBelow(item))
+        rows.push_back(item.data().toString().toStdString());
     return rows;
 }
 
@@ -200,7 +200,7 @@ TEST(TreeView, SetVisibilityHidesWhatItIsToldAndCollapsedRowsCatchUpWhenExpanded
 {
     withIndexPage([](IndexPage& page) {
         ui::TreeView& tree = page.tree;
-        auto* view = qobject_cast<QTreeWidget*>(tree.widget());
+        auto* view = qobject_cast<QTreeView*>(tree.widget());
         ASSERT_NE(view, nullptr);
         ui::HTREEITEM a = tree.InsertItem("a");
         ui::HTREEITEM b = tree.InsertItem("b");
