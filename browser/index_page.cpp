@@ -334,6 +334,7 @@ void CIndex::OnFindChanged()
             if (page != nullptr)
                 m_findFacts[i] = browser::FactsOf(page->m_record, names, known);
         }
+        gatherDriversSoon();
     }
     // A node stays in view when its function matches or one below it does.
     std::vector<char> kept(m_nodes.size(), 0);

@@ -74,6 +74,10 @@ private:
     void GotoFirstFound();
     // Ctrl+F on any page: this page, and the field with its text selected.
     void StartFinding();
+    // The drivers bound to the functions, asked of the driver in slices after the first search
+    // so that no keystroke waits for them; the search is made again once they are all in.
+    void gatherDriversSoon();
+    void gatherDrivers();
 
     // A node the arrangement made: a vendor or root node (page 0) or a function's node.
     struct Node {
@@ -98,4 +102,6 @@ private:
     std::vector<char> m_found;
     // By sheet page, made at the first search: a search that is never made costs nothing.
     std::vector<browser::FunctionFacts> m_findFacts;
+    // The sheet page whose driver is to be asked next.
+    std::size_t m_nextDriver = 0;
 };
