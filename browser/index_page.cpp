@@ -155,7 +155,7 @@ ui::BOOL CIndex::OnInitDialog()
     browser::FollowIndexPageGrowth(*this);
     m_byVendor.SetCheck(ui::BST_CHECKED);
     buildTree();
-    explainTreeSoon();
+    explainTree();
     // Ctrl+C in the tree copies the selected node with everything below it.
     browser::AddCopyCommands(*m_tree.widget(),
                              {{0, QKeySequence::Copy, [this] { return selectedBranchText(m_tree); }}});
@@ -232,6 +232,9 @@ void CIndex::buildTree()
         OnFindChanged();
     if (view != nullptr)
         view->setUpdatesEnabled(true);
+    // The new nodes carry the built-in labels.
+    m_nextRelabel = 0;
+    relabelSoon();
 }
 
 int CIndex::addGroupNode(ui::HTREEITEM item, int parentNode)
@@ -290,7 +293,6 @@ void CIndex::buildByConnection()
         else
             roots[places[i].rootBus].push_back(i);
     }
-    const browser::SystemIdNames* names = browser::SharedSystemIdNames();
     std::vector<std::pair<std::size_t, int>> pending; // function, parent node
     for (const auto& [bus, functions] : roots) {
         ui::HTREEITEM root = m_tree.InsertItem(browser::RootNodeText(bus), ui::TVI_ROOT, ui::TVI_LAST);
@@ -307,11 +309,6 @@ void CIndex::buildByConnection()
                 addFunctionNode(m_nodes[static_cast<std::size_t>(parentNode)].item, *page, pageIndex, parentNode);
             if (item == nullptr)
                 continue;
-            // The label as the page shows it by vendor once today's names are in.
-            if (names != nullptr) {
-                if (const std::optional<std::string> label = browser::TodaysDeviceLabel(page->m_record, names))
-                    m_tree.SetItemText(item, *label);
-            }
             const int node = static_cast<int>(m_nodes.size() - 1);
             for (auto it = below[function].rbegin(); it != below[function].rend(); ++it)
                 pending.emplace_back(*it, node);

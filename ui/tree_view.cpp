@@ -99,6 +99,20 @@ BOOL TreeView::SetItemText(HTREEITEM handle, std::string_view text)
     return TRUE;
 }
 
+void TreeView::SetItemTexts(const std::vector<std::pair<HTREEITEM, std::string>>& texts)
+{
+    auto* view = tree(widget());
+    if (view == nullptr)
+        return;
+    std::vector<std::pair<Id, std::string_view>> nodes;
+    nodes.reserve(texts.size());
+    for (const auto& [handle, text] : texts) {
+        if (const Id id = nodeOf(view, handle); id != TreeNodes::kNone)
+            nodes.emplace_back(id, text);
+    }
+    view->nodes().setTexts(nodes);
+}
+
 void TreeView::SetItemExplainer(std::function<std::string(HTREEITEM item)> explainer)
 {
     if (auto* view = tree(widget()))

@@ -11,6 +11,8 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace ui {
 
@@ -68,6 +70,10 @@ public:
 
     [[nodiscard]] std::string GetItemText(HTREEITEM item) const;
     BOOL SetItemText(HTREEITEM item, std::string_view text);
+    // Sets many texts, and the view hears of them once per run of rows rather than once each,
+    // so that renaming thousands of items costs no more than the names. Stale handles are
+    // passed over.
+    void SetItemTexts(const std::vector<std::pair<HTREEITEM, std::string>>& texts);
     // What each item means, as its tooltip and as its description for assistive technology:
     // `explainer` is asked when one of them is wanted, so nothing is kept per item. An empty
     // answer gives the item none.

@@ -3,7 +3,9 @@
 
 #include "ui/detail/widget_text.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <unordered_map>
 
 namespace ui::detail {
 namespace {
@@ -65,6 +67,28 @@ void TreeModel::setText(Id id, std::string_view text)
     m_nodes.setText(id, text);
     if (const QModelIndex at = indexOf(id); at.isValid())
         emit dataChanged(at, at, {Qt::DisplayRole, Qt::EditRole});
+}
+
+void TreeModel::setTexts(const std::vector<std::pair<Id, std::string_view>>& texts)
+{
+    // Of each parent, the first and last of its rows in view that changed.
+    std::unordered_map<Id, std::pair<std::size_t, std::size_t>> changed;
+    for (const auto& [id, text] : texts) {
+        m_nodes.setText(id, text);
+        if (!m_nodes.inView(id))
+            continue;
+        const std::size_t row = m_nodes.row(id);
+        const auto [at, added] = changed.try_emplace(m_nodes.parent(id), row, row);
+        if (!added) {
+            at->second.first = std::min(at->second.first, row);
+            at->second.second = std::max(at->second.second, row);
+        }
+    }
+    for (const auto& [parent, rows] : changed) {
+        const QModelIndex above = indexOf(parent);
+        emit dataChanged(index(static_cast<int>(rows.first), 0, above), index(static_cast<int>(rows.second), 0, above),
+                         {Qt::DisplayRole, Qt::EditRole});
+    }
 }
 
 void TreeModel::clear()

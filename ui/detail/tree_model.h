@@ -12,6 +12,9 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 namespace ui::detail {
 
@@ -34,6 +37,8 @@ public:
 
     Id insert(Id parent, std::size_t position, std::string_view text);
     void setText(Id id, std::string_view text);
+    // Texts of many nodes; the views hear of each parent's changed rows once.
+    void setTexts(const std::vector<std::pair<Id, std::string_view>>& texts);
     void setData(Id id, std::uint64_t data) { m_nodes.setData(id, data); }
     // Empties the tree at once; every handle given out so far goes stale.
     void clear();
