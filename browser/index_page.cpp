@@ -262,10 +262,15 @@ ui::HTREEITEM CIndex::addFunctionNode(ui::HTREEITEM parent, const PCIData& page,
 
 void CIndex::buildByVendor()
 {
+    // One pass over the functions: each vendor node is found by its name, not by walking the
+    // vendors made so far, which a bus of many vendors would pay for with every function.
+    std::unordered_map<std::string, ui::HTREEITEM> vendors;
     for (const auto& [index, page] : devicePages()) {
         const std::uint16_t vendorId = browser::VendorId(page->m_record);
         const browser::VendorNames names = browser::VendorNodeNames(vendorId);
-        ui::HTREEITEM vendor = FindOrAddVendor(names.shortName, names.fullName, vendorId);
+        ui::HTREEITEM& vendor = vendors[names.shortName];
+        if (vendor == nullptr)
+            vendor = FindOrAddVendor(names.shortName, names.fullName, vendorId);
         if (vendor != nullptr)
             addFunctionNode(vendor, *page, index, addGroupNode(vendor, -1));
     }
