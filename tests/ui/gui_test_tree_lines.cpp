@@ -116,6 +116,29 @@ TEST(TreeLines, ALongLabelScrollsSidewaysRatherThanBeingCut)
     });
 }
 
+// The column is measured by the rows in view; a long label below them widens it once a scroll
+// brings it in view, and then shows whole.
+TEST(TreeLines, ALongLabelOutOfViewIsShownWholeOnceScrolledTo)
+{
+    TreesDialog dialog;
+    testing_ui::runModal(dialog, [&] {
+        auto* tree = qobject_cast<QTreeView*>(dialog.withLines.widget());
+        for (int i = 0; i < 200; ++i)
+            ASSERT_NE(dialog.withLines.InsertItem("row " + std::to_string(i), ui::TVI_ROOT, ui::TVI_LAST), nullptr);
+        const std::string longText = "the last row, whose label is far too long for the tree to show in its width";
+        ASSERT_NE(dialog.withLines.InsertItem(longText, ui::TVI_ROOT, ui::TVI_LAST), nullptr);
+        QCoreApplication::processEvents();
+        const QModelIndex last = tree->model()->index(tree->model()->rowCount() - 1, 0);
+        const int needed = tree->fontMetrics().horizontalAdvance(QString::fromStdString(longText));
+        ASSERT_FALSE(tree->viewport()->rect().intersects(tree->visualRect(last)));
+        tree->scrollToBottom();
+        QCoreApplication::processEvents();
+        EXPECT_GE(tree->visualRect(last).width(), needed);
+        EXPECT_GT(tree->horizontalScrollBar()->maximum(), 0);
+        dialog.EndDialog(ui::IDOK);
+    });
+}
+
 // Once a long label makes the view scrollable, Right on a leaf and Left on a collapsed top item
 // still do nothing: they neither move nor scroll the view, as in a tree view.
 TEST(TreeLines, ArrowKeysThatDoNothingDoNotScrollSideways)

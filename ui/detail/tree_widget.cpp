@@ -14,6 +14,13 @@
 
 namespace ui::detail {
 
+namespace {
+
+// Qt's resize precision that measures only the rows in view.
+constexpr int kMeasureRowsInViewOnly = 0;
+
+} // namespace
+
 TreeWidget::TreeWidget(QWidget* parent, bool lines, bool linesAtRoot, bool buttons)
     : QTreeView(parent), m_model(new TreeModel(this)), m_lines(lines), m_buttons(buttons)
 {
@@ -25,6 +32,11 @@ TreeWidget::TreeWidget(QWidget* parent, bool lines, bool linesAtRoot, bool butto
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setUniformRowHeights(true);
+    // The column is as wide as the widest row in view: measuring the rows out of view too would
+    // cost a text layout each, and a filter of a large tree lays them out on every keystroke.
+    // A scroll brings new rows in view, so it measures them again.
+    header()->setResizeContentsPrecision(kMeasureRowsInViewOnly);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { updateGeometries(); });
     connect(this, &QTreeView::expanded, this, [this](const QModelIndex& index) {
         if (const Id id = m_model->node(index); id != TreeNodes::kNone)
             m_expanded.insert(id);
@@ -144,7 +156,7 @@ void TreeWidget::updateGeometries()
 {
     // The one column fills the view and grows past it for a wider item; Qt's header would
     // otherwise fit the column to the view and elide what does not fit. Qt measures at most
-    // the header's resize precision of rows (the shown ones first), so a large tree costs no more.
+    // the rows in view, so a large tree costs no more.
     QHeaderView* columns = header();
     const int needed = std::max(sizeHintForColumn(0), 0);
     if (needed != columns->minimumSectionSize())
