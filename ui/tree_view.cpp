@@ -86,7 +86,7 @@ std::string TreeView::GetItemText(HTREEITEM handle) const
 {
     auto* view = tree(widget());
     const Id id = nodeOf(view, handle);
-    return id != TreeNodes::kNone ? view->nodes().nodes().text(id) : std::string();
+    return id != TreeNodes::kNone ? std::string(view->nodes().nodes().text(id)) : std::string();
 }
 
 BOOL TreeView::SetItemText(HTREEITEM handle, std::string_view text)

@@ -20,7 +20,7 @@ std::vector<std::string> shownRows(const TreeNodes& nodes, TreeNodes::Id parent)
     for (std::size_t row = 0; row < nodes.rowCount(parent); ++row) {
         const TreeNodes::Id id = nodes.rowNode(parent, row);
         EXPECT_EQ(nodes.row(id), row) << nodes.text(id);
-        texts.push_back(nodes.text(id));
+        texts.emplace_back(nodes.text(id));
     }
     return texts;
 }
@@ -76,6 +76,29 @@ TEST(TreeNodes, AnUnknownParentIsRefusedAndClearingLeavesOnlyTheRoot)
     EXPECT_FALSE(nodes.contains(first));
     EXPECT_EQ(nodes.rowCount(TreeNodes::kRoot), 0u);
     EXPECT_EQ(nodes.insert(first, 0, "stale parent"), TreeNodes::kNone);
+}
+
+TEST(TreeNodes, TextsReadBackAsSetWhateverTheirLength)
+{
+    TreeNodes nodes;
+    // Enough texts to fill several of the blocks they are kept in, one longer than a block.
+    const std::string longText(200 * 1024, 'x');
+    std::vector<TreeNodes::Id> ids;
+    for (int i = 0; i < 20000; ++i)
+        ids.push_back(nodes.insert(TreeNodes::kRoot, SIZE_MAX, "node " + std::to_string(i)));
+    const TreeNodes::Id empty = nodes.insert(TreeNodes::kRoot, SIZE_MAX, "");
+    const TreeNodes::Id huge = nodes.insert(TreeNodes::kRoot, SIZE_MAX, longText);
+    nodes.setText(ids[7], "renamed");
+    nodes.setText(ids[19999], "renamed last");
+    EXPECT_EQ(nodes.text(ids[0]), "node 0");
+    EXPECT_EQ(nodes.text(ids[7]), "renamed");
+    EXPECT_EQ(nodes.text(ids[12345]), "node 12345");
+    EXPECT_EQ(nodes.text(ids[19999]), "renamed last");
+    EXPECT_EQ(nodes.text(empty), "");
+    EXPECT_EQ(nodes.text(huge), longText);
+    nodes.clear();
+    const TreeNodes::Id again = nodes.insert(TreeNodes::kRoot, 0, "after clearing");
+    EXPECT_EQ(nodes.text(again), "after clearing");
 }
 
 } // namespace

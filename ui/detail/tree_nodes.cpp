@@ -5,6 +5,14 @@
 
 namespace ui::detail {
 
+namespace {
+
+// Large enough that a tree of a large bus needs a few hundred blocks, small enough that the
+// last one's unused room does not count.
+constexpr std::size_t kTextBlockBytes = 64 * 1024;
+
+} // namespace
+
 TreeNodes::TreeNodes()
 {
     m_nodes.emplace_back();
@@ -16,7 +24,7 @@ TreeNodes::Id TreeNodes::insert(Id parent, std::size_t position, std::string_vie
         return kNone;
     const auto id = static_cast<Id>(m_nodes.size());
     Node node;
-    node.text.assign(text);
+    node.text = keep(text);
     node.parent = parent;
     m_nodes.push_back(std::move(node));
     std::vector<Id>& siblings = m_nodes[parent].children;
@@ -49,6 +57,36 @@ void TreeNodes::clear()
     m_nodes.clear();
     m_nodes.emplace_back();
     m_stale.clear();
+    m_textBlocks.clear();
+}
+
+TreeNodes::TextRef TreeNodes::keep(std::string_view text)
+{
+    if (text.empty())
+        return {};
+    if (m_textBlocks.empty() || m_textBlocks.back().size() + text.size() > m_textBlocks.back().capacity()) {
+        // A text longer than a block has a block of its own.
+        m_textBlocks.emplace_back();
+        m_textBlocks.back().reserve(std::max(kTextBlockBytes, text.size()));
+    }
+    std::string& block = m_textBlocks.back();
+    const TextRef ref{static_cast<std::uint32_t>(m_textBlocks.size() - 1), static_cast<std::uint32_t>(block.size()),
+                      static_cast<std::uint32_t>(text.size())};
+    block.append(text);
+    return ref;
+}
+
+std::string_view TreeNodes::text(Id id) const
+{
+    const TextRef& ref = m_nodes[id].text;
+    if (ref.length == 0)
+        return {};
+    return std::string_view(m_textBlocks[ref.block]).substr(ref.offset, ref.length);
+}
+
+void TreeNodes::setText(Id id, std::string_view text)
+{
+    m_nodes[id].text = keep(text);
 }
 
 TreeNodes::Id TreeNodes::child(Id parent, std::size_t position) const

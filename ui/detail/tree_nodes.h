@@ -4,8 +4,8 @@
 // The nodes of a tree view, kept compactly: one entry per node in a vector, each with its text,
 // its item data, its parent and its children by number. A tree of a large bus holds hundreds of
 // thousands of nodes, so a node costs a few dozen bytes and no allocation of its own beyond a
-// long text and a list of children. Hidden nodes keep their place among their siblings; the
-// rows a view sees are the shown ones, so a view never has to hide rows one by one.
+// list of children: the texts are kept one after another in large blocks. Hidden nodes keep their place among their
+// siblings; the rows a view sees are the shown ones, so a view never has to hide rows one by one.
 
 #include <cstdint>
 #include <memory>
@@ -40,8 +40,9 @@ public:
     [[nodiscard]] Id child(Id parent, std::size_t position) const;
     [[nodiscard]] std::size_t childCount(Id parent) const { return m_nodes[parent].children.size(); }
 
-    [[nodiscard]] const std::string& text(Id id) const { return m_nodes[id].text; }
-    void setText(Id id, std::string_view text) { m_nodes[id].text.assign(text); }
+    [[nodiscard]] std::string_view text(Id id) const;
+    // A text set again takes new room; the old one's is given back when the tree is cleared.
+    void setText(Id id, std::string_view text);
     [[nodiscard]] std::uint64_t data(Id id) const { return m_nodes[id].data; }
     void setData(Id id, std::uint64_t data) { m_nodes[id].data = data; }
 
@@ -63,8 +64,14 @@ public:
     [[nodiscard]] bool inView(Id id) const;
 
 private:
+    // Where a text is kept: its block, its start in it and its length.
+    struct TextRef {
+        std::uint32_t block = 0;
+        std::uint32_t offset = 0;
+        std::uint32_t length = 0;
+    };
     struct Node {
-        std::string text;
+        TextRef text;
         std::uint64_t data = 0;
         std::vector<Id> children;
         // The shown children, kept only while some child is hidden.
@@ -78,8 +85,13 @@ private:
     void renumber(Id parent, std::size_t from);
     void settle(Node& parent);
 
+    [[nodiscard]] TextRef keep(std::string_view text);
+
     std::vector<Node> m_nodes;
     std::vector<Id> m_stale;
+    // Texts, one after another; a block is never moved once made, so a full one is left as it
+    // is and a new one begun.
+    std::vector<std::string> m_textBlocks;
 };
 
 } // namespace ui::detail
