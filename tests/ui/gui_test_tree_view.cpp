@@ -242,6 +242,55 @@ TEST(TreeView, SetVisibilityHidesWhatItIsToldAndCollapsedRowsCatchUpWhenExpanded
     });
 }
 
+TEST(TreeView, HidingTheSelectedItemSelectsNothingAndTellsTheParent)
+{
+    withIndexPage([](IndexPage& page) {
+        ui::TreeView& tree = page.tree;
+        const ui::HTREEITEM vendor = tree.InsertItem("Intel");
+        const ui::HTREEITEM device = tree.InsertItem("82557", vendor);
+        const ui::HTREEITEM other = tree.InsertItem("82371", vendor);
+        tree.Expand(vendor, ui::TVE_EXPAND);
+        ASSERT_TRUE(tree.SelectItem(device));
+        // Hiding another item leaves the selection alone.
+        tree.SetItemHidden(other, true);
+        EXPECT_EQ(tree.GetSelectedItem(), device);
+        ASSERT_EQ(page.changes.size(), 1u);
+        tree.SetItemHidden(device, true);
+        EXPECT_EQ(tree.GetSelectedItem(), nullptr);
+        ASSERT_EQ(page.changes.size(), 2u);
+        EXPECT_EQ(page.changes[1].from, device);
+        EXPECT_EQ(page.changes[1].to, nullptr);
+        // Hidden, it cannot be selected; shown again, it can.
+        EXPECT_FALSE(tree.SelectItem(device));
+        tree.SetItemHidden(device, false);
+        EXPECT_TRUE(tree.SelectItem(device));
+        EXPECT_EQ(tree.GetSelectedItem(), device);
+    });
+}
+
+TEST(TreeView, HandlesFromBeforeTheTreeWasEmptiedStayRefused)
+{
+    withIndexPage([](IndexPage& page) {
+        ui::TreeView& tree = page.tree;
+        const ui::HTREEITEM old = tree.InsertItem("old");
+        ASSERT_NE(old, nullptr);
+        tree.DeleteAllItems();
+        // The new item takes the old one's place in the store, not its handle.
+        const ui::HTREEITEM fresh = tree.InsertItem("new");
+        ASSERT_NE(fresh, nullptr);
+        EXPECT_NE(fresh, old);
+        EXPECT_EQ(tree.GetItemText(old), "");
+        EXPECT_EQ(tree.SetItemText(old, "stale"), ui::FALSE);
+        EXPECT_EQ(tree.GetItemText(fresh), "new");
+        // Renaming many at once passes the stale one over.
+        tree.SetItemTexts({{old, "stale"}, {fresh, "renamed"}});
+        EXPECT_EQ(tree.GetItemText(fresh), "renamed");
+        auto* view = qobject_cast<QTreeView*>(tree.widget());
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(view->model()->index(0, 0).data().toString(), QStringLiteral("renamed"));
+    });
+}
+
 TEST(TreeView, AScreenReaderReadsTheItemsTexts)
 {
     withIndexPage([](IndexPage& page) {

@@ -65,9 +65,20 @@ void TreeWidget::clear()
 void TreeWidget::changeVisibility(const std::function<bool(TreeNodes& nodes)>& change)
 {
     bool changed = false;
+    const Id selected = m_model->node(currentIndex());
     m_model->changeVisibility([&](TreeNodes& nodes) { return changed = change(nodes); });
     if (!changed)
         return;
+    // A selected node that went out of view leaves nothing selected, which the parent hears of
+    // as of any other change of the selection.
+    if (selected != TreeNodes::kNone && !currentIndex().isValid() && m_sink) {
+        TreeNotify notify;
+        notify.code = TVN_SELCHANGED;
+        notify.action = TVC_UNKNOWN;
+        notify.itemOld = m_model->handle(selected);
+        notify.itemNew = nullptr;
+        m_sink(notify);
+    }
     for (const Id id : m_expanded) {
         const QModelIndex at = m_model->indexOf(id);
         if (at.isValid() && !isExpanded(at))
