@@ -14,6 +14,7 @@
 #include "browser/index_tree_connection.h"
 #include "browser/page_growth.h"
 #include "browser/system_id_names.h"
+#include "browser/system_id_names_index.h"
 #include "browser/virtual_function_source.h"
 
 #include "ui/property_sheet.h"
@@ -327,14 +328,16 @@ void CIndex::OnFindChanged()
     ui::PropertySheet* sheet = GetSheet();
     const std::size_t pages = m_nodeOfPage.size();
     if (m_findFacts.empty() && !query.matchesAll()) {
-        const browser::SystemIdNames* names = browser::SharedSystemIdNames();
+        // The program's own index of the list when it has been read; libpci's reading else.
+        const browser::SystemIdIndex* index = browser::SharedSystemIdIndex();
+        const browser::SystemIdNames* names = index != nullptr ? nullptr : browser::SharedSystemIdNames();
         browser::NamesById known;
         m_findFacts.resize(pages);
         for (std::size_t i = 0; i < pages; ++i) {
             const auto* page =
                 sheet != nullptr ? dynamic_cast<const PCIData*>(sheet->GetPage(static_cast<int>(i))) : nullptr;
             if (page != nullptr)
-                m_findFacts[i] = browser::FactsOf(page->m_record, names, known);
+                m_findFacts[i] = browser::FactsOf(page->m_record, names, known, index);
         }
         gatherDriversSoon();
     }

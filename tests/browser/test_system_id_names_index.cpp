@@ -2,9 +2,11 @@
 // The program's own index of the PCI ID list against libpci's reading of the same file: the same
 // names for every vendor and device, and the same lists refused.
 
+#include "browser/function_facts.h"
 #include "browser/system_id_names.h"
 #include "browser/system_id_names_index.h"
 
+#include "tests/browser/test_device_fields_records.h"
 #include "tests/browser/test_ids_file.h"
 
 #include <gtest/gtest.h>
@@ -104,6 +106,30 @@ TEST(SystemIdIndex, RefusesTheListsLibpciRefuses)
         if (c.wellFormed)
             expectSameNames(path);
     }
+}
+
+// Find matches the same names whichever reading of the list gathers them.
+TEST(SystemIdIndex, FindGathersTheSameNamesAsThroughLibpci)
+{
+    testsupport::TempDir folder;
+    const std::string path = browser_test::writeIdsFile(folder);
+    const auto libpci = SystemIdNames::Open(path);
+    const std::optional<SystemIdIndex> index = SystemIdIndex::Read(path);
+    ASSERT_NE(libpci, nullptr);
+    ASSERT_TRUE(index.has_value());
+    for (const auto& [vendor, device] :
+         {std::pair{0x1AF4, 0x1045}, std::pair{0x8086, 0x1229}, std::pair{0x8086, 0x9999}, std::pair{0x1234, 0x0001}}) {
+        const cfgsnap::ScanRecord record =
+            browser_test::makeRecord(static_cast<std::uint16_t>(vendor), static_cast<std::uint16_t>(device));
+        browser::NamesById throughLibpci;
+        browser::NamesById throughIndex;
+        const std::string expected = browser::FactsOf(record, libpci.get(), throughLibpci).names;
+        EXPECT_EQ(browser::FactsOf(record, nullptr, throughIndex, &*index).names, expected) << std::hex << vendor;
+    }
+    browser::NamesById known;
+    EXPECT_NE(
+        browser::FactsOf(browser_test::makeRecord(0x1AF4, 0x1045), nullptr, known, &*index).names.find("test balloon"),
+        std::string::npos);
 }
 
 TEST(SystemIdIndex, SharedIndexFollowsTheChosenList)
