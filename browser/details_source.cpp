@@ -43,15 +43,35 @@ std::vector<std::uint8_t> FetchConfigSpace(const cfgsnap::ScanRecord& record, st
 
 std::optional<cfgsnap::FunctionFacts> FetchFunctionFacts(const cfgsnap::ScanRecord& record)
 {
+    const FunctionFactsReader reader;
+    return reader.fetch(record);
+}
+
+FunctionFactsReader::FunctionFactsReader()
+{
     const win32::DWORD error = win32::GetLastError();
-    const DriverDevice device;
+    m_device = std::make_unique<DriverDevice>();
+    win32::SetLastError(error);
+}
+
+FunctionFactsReader::~FunctionFactsReader() = default;
+
+bool FunctionFactsReader::isOpen() const
+{
+    return m_device->isOpen();
+}
+
+std::optional<cfgsnap::FunctionFacts> FunctionFactsReader::fetch(const cfgsnap::ScanRecord& record) const
+{
+    if (!isOpen())
+        return std::nullopt;
+    const win32::DWORD error = win32::GetLastError();
     std::vector<char> text(cfgsnap::kFunctionFactsSize);
     cfgsnap::ConfigSpaceRequest request{record.slotNumber, record.busNumber};
     win32::DWORD returned = 0;
     const bool answered =
-        device.get() != win32::INVALID_HANDLE_VALUE &&
-        win32::DeviceIoControl(device.get(), cfgsnap::IOCTL_READ_FUNCTION_FACTS, &request, sizeof request, text.data(),
-                               static_cast<win32::DWORD>(text.size()), &returned, nullptr);
+        win32::DeviceIoControl(m_device->get(), cfgsnap::IOCTL_READ_FUNCTION_FACTS, &request, sizeof request,
+                               text.data(), static_cast<win32::DWORD>(text.size()), &returned, nullptr);
     win32::SetLastError(error);
     if (!answered)
         return std::nullopt;

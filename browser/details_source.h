@@ -12,6 +12,7 @@
 #include "cfgsnap/function_facts.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -22,6 +23,21 @@ namespace browser {
 // What the system (or the saved bus) knows of the function besides, asked of the driver the same
 // way; nothing when the driver cannot say (stopped, or it knows no such request).
 [[nodiscard]] std::optional<cfgsnap::FunctionFacts> FetchFunctionFacts(const cfgsnap::ScanRecord& record);
+
+// The same for many functions through one open of the driver's device, closed with the reader.
+class FunctionFactsReader {
+public:
+    FunctionFactsReader();
+    ~FunctionFactsReader();
+    FunctionFactsReader(const FunctionFactsReader&) = delete;
+    FunctionFactsReader& operator=(const FunctionFactsReader&) = delete;
+    // False when the driver's device cannot be opened (it is not running).
+    [[nodiscard]] bool isOpen() const;
+    [[nodiscard]] std::optional<cfgsnap::FunctionFacts> fetch(const cfgsnap::ScanRecord& record) const;
+
+private:
+    std::unique_ptr<class DriverDevice> m_device;
+};
 
 // The bytes of the record that the scan read, by the count of its request.
 [[nodiscard]] std::vector<std::uint8_t> RecordBytes(const cfgsnap::ScanRecord& record, std::uint32_t recordBytes);

@@ -4,6 +4,7 @@
 #include "browser/device_fields.h"
 #include "browser/index_tree.h"
 #include "browser/system_id_names.h"
+#include "browser/system_id_names_index.h"
 
 namespace browser {
 
@@ -16,7 +17,8 @@ constexpr std::size_t kChipNameLine = 2;
 
 } // namespace
 
-FunctionFacts FactsOf(const cfgsnap::ScanRecord& record, const SystemIdNames* names, NamesById& known)
+FunctionFacts FactsOf(const cfgsnap::ScanRecord& record, const SystemIdNames* names, NamesById& known,
+                      const SystemIdIndex* index)
 {
     FunctionFacts facts;
     facts.busNumber = record.busNumber;
@@ -39,7 +41,12 @@ FunctionFacts FactsOf(const cfgsnap::ScanRecord& record, const SystemIdNames* na
     AddName(facts.names, device.label);
     if (device.details.size() > kChipNameLine)
         AddName(facts.names, device.details[kChipNameLine]);
-    if (names != nullptr) {
+    if (index != nullptr) {
+        if (const std::optional<std::string_view> name = index->vendor(facts.vendorId))
+            AddName(facts.names, *name);
+        if (const std::optional<std::string_view> name = index->device(facts.vendorId, facts.deviceId))
+            AddName(facts.names, *name);
+    } else if (names != nullptr) {
         if (const std::optional<std::string> name = names->vendor(facts.vendorId))
             AddName(facts.names, *name);
         if (const std::optional<std::string> name = names->device(facts.vendorId, facts.deviceId))

@@ -140,7 +140,7 @@ bool FunctionQuery::matches(const FunctionFacts& facts) const
         return true;
     if (m_baseClass && *m_baseClass == (facts.classCode >> 16))
         return true;
-    return facts.names.find(m_needle) != std::string::npos;
+    return facts.names.find(m_needle) != std::string::npos || facts.driver.find(m_needle) != std::string::npos;
 }
 
 void AddName(std::string& names, std::string_view name)

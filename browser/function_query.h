@@ -4,8 +4,8 @@
 // What the index page's Find field matches: a function's address in any usual form ("0:31:3" as
 // its page tab says, "00:1f.3", "0000:00:1f.3", a bus alone as "02:"), its vendor or device
 // identifier ("8086", "8086:10d3", ":10d3"), its class code ("0c03", "0c"), or a part of any of
-// its names, without regard to case. The text is read once; each function is then matched
-// without allocating, so that tens of thousands are filtered within a frame.
+// its names or the name of the driver bound to it, without regard to case. The text is read once; each function is then
+// matched without allocating, so that tens of thousands are filtered within a frame.
 
 #include <cstdint>
 #include <optional>
@@ -24,6 +24,9 @@ struct FunctionFacts {
     std::uint16_t deviceId = 0;
     std::uint32_t classCode = 0; // class, subclass, programming interface
     std::string names;
+    // The driver bound to it, lower-case, as the system or the saved bus says; empty when none
+    // is bound or it is not known (yet).
+    std::string driver;
 };
 
 class FunctionQuery {

@@ -5,6 +5,7 @@
 #include "browser/explain_support.h"
 #include "browser/index_tree.h"
 #include "browser/system_id_names.h"
+#include "browser/system_id_names_index.h"
 
 #include "pciids/pci_tables.h"
 
@@ -54,6 +55,16 @@ std::optional<std::string> TodaysDeviceLabel(const cfgsnap::ScanRecord& record, 
     if (!name)
         return std::nullopt;
     return FormatText("%04x ", static_cast<unsigned>(DeviceId(record))) + *name;
+}
+
+std::optional<std::string> TodaysDeviceLabelOf(const cfgsnap::ScanRecord& record, const SystemIdIndex* names)
+{
+    if (names == nullptr || builtInDevice(record))
+        return std::nullopt;
+    const std::optional<std::string_view> name = names->device(VendorId(record), DeviceId(record));
+    if (!name)
+        return std::nullopt;
+    return FormatText("%04x ", static_cast<unsigned>(DeviceId(record))).append(*name);
 }
 
 VendorNodeExplanations ExplainVendorNode(const std::vector<const cfgsnap::ScanRecord*>& records,

@@ -13,12 +13,16 @@
 
 namespace browser {
 
+class SystemIdIndex;
 class SystemIdNames;
 
 // The label for a function whose pair the built-in table does not list, when the list names
 // the device; nothing when the built-in label stays.
 [[nodiscard]] std::optional<std::string> TodaysDeviceLabel(const cfgsnap::ScanRecord& record,
                                                            const SystemIdNames* names);
+// The same from the program's own index of the list (system_id_names_index.h).
+[[nodiscard]] std::optional<std::string> TodaysDeviceLabelOf(const cfgsnap::ScanRecord& record,
+                                                             const SystemIdIndex* names);
 
 // A vendor node and its two lines. `records` are the functions filed under the node, in page
 // order; the node's identifier line shows the first one's vendor.

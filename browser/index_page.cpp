@@ -14,6 +14,7 @@
 #include "browser/index_tree_connection.h"
 #include "browser/page_growth.h"
 #include "browser/system_id_names.h"
+#include "browser/system_id_names_index.h"
 #include "browser/virtual_function_source.h"
 
 #include "ui/property_sheet.h"
@@ -155,7 +156,7 @@ ui::BOOL CIndex::OnInitDialog()
     browser::FollowIndexPageGrowth(*this);
     m_byVendor.SetCheck(ui::BST_CHECKED);
     buildTree();
-    explainTreeSoon();
+    explainTree();
     // Ctrl+C in the tree copies the selected node with everything below it.
     browser::AddCopyCommands(*m_tree.widget(),
                              {{0, QKeySequence::Copy, [this] { return selectedBranchText(m_tree); }}});
@@ -232,6 +233,9 @@ void CIndex::buildTree()
         OnFindChanged();
     if (view != nullptr)
         view->setUpdatesEnabled(true);
+    // The new nodes carry the built-in labels.
+    m_nextRelabel = 0;
+    relabelSoon();
 }
 
 int CIndex::addGroupNode(ui::HTREEITEM item, int parentNode)
@@ -259,10 +263,15 @@ ui::HTREEITEM CIndex::addFunctionNode(ui::HTREEITEM parent, const PCIData& page,
 
 void CIndex::buildByVendor()
 {
+    // One pass over the functions: each vendor node is found by its name, not by walking the
+    // vendors made so far, which a bus of many vendors would pay for with every function.
+    std::unordered_map<std::string, ui::HTREEITEM> vendors;
     for (const auto& [index, page] : devicePages()) {
         const std::uint16_t vendorId = browser::VendorId(page->m_record);
         const browser::VendorNames names = browser::VendorNodeNames(vendorId);
-        ui::HTREEITEM vendor = FindOrAddVendor(names.shortName, names.fullName, vendorId);
+        ui::HTREEITEM& vendor = vendors[names.shortName];
+        if (vendor == nullptr)
+            vendor = FindOrAddVendor(names.shortName, names.fullName, vendorId);
         if (vendor != nullptr)
             addFunctionNode(vendor, *page, index, addGroupNode(vendor, -1));
     }
@@ -290,7 +299,6 @@ void CIndex::buildByConnection()
         else
             roots[places[i].rootBus].push_back(i);
     }
-    const browser::SystemIdNames* names = browser::SharedSystemIdNames();
     std::vector<std::pair<std::size_t, int>> pending; // function, parent node
     for (const auto& [bus, functions] : roots) {
         ui::HTREEITEM root = m_tree.InsertItem(browser::RootNodeText(bus), ui::TVI_ROOT, ui::TVI_LAST);
@@ -307,11 +315,6 @@ void CIndex::buildByConnection()
                 addFunctionNode(m_nodes[static_cast<std::size_t>(parentNode)].item, *page, pageIndex, parentNode);
             if (item == nullptr)
                 continue;
-            // The label as the page shows it by vendor once today's names are in.
-            if (names != nullptr) {
-                if (const std::optional<std::string> label = browser::TodaysDeviceLabel(page->m_record, names))
-                    m_tree.SetItemText(item, *label);
-            }
             const int node = static_cast<int>(m_nodes.size() - 1);
             for (auto it = below[function].rbegin(); it != below[function].rend(); ++it)
                 pending.emplace_back(*it, node);
@@ -325,15 +328,18 @@ void CIndex::OnFindChanged()
     ui::PropertySheet* sheet = GetSheet();
     const std::size_t pages = m_nodeOfPage.size();
     if (m_findFacts.empty() && !query.matchesAll()) {
-        const browser::SystemIdNames* names = browser::SharedSystemIdNames();
+        // The program's own index of the list when it has been read; libpci's reading else.
+        const browser::SystemIdIndex* index = browser::SharedSystemIdIndex();
+        const browser::SystemIdNames* names = index != nullptr ? nullptr : browser::SharedSystemIdNames();
         browser::NamesById known;
         m_findFacts.resize(pages);
         for (std::size_t i = 0; i < pages; ++i) {
             const auto* page =
                 sheet != nullptr ? dynamic_cast<const PCIData*>(sheet->GetPage(static_cast<int>(i))) : nullptr;
             if (page != nullptr)
-                m_findFacts[i] = browser::FactsOf(page->m_record, names, known);
+                m_findFacts[i] = browser::FactsOf(page->m_record, names, known, index);
         }
+        gatherDriversSoon();
     }
     // A node stays in view when its function matches or one below it does.
     std::vector<char> kept(m_nodes.size(), 0);

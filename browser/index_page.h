@@ -7,12 +7,14 @@
 // to the functions it matches.
 
 #include "browser/function_query.h"
+#include "cfgsnap/cfgsnap_ioctl.h"
 #include "ui/button.h"
 #include "ui/edit.h"
 #include "ui/property_page.h"
 #include "ui/tree_view.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -49,11 +51,15 @@ private:
     void OnSelchangedTree(const ui::NotifyHeader& header, ui::LRESULT* result);
     // Goto and Details are enabled while the selected node belongs to a device.
     void EnableGoto();
-    // Explanations of the nodes, worked out when one is asked for, and today's name in the label
-    // of devices the built-in table does not list, added at once after the page is up so that
-    // opening it never waits for the system's PCI ID list to be read (index_page_explain.cpp).
-    void explainTreeSoon();
+    // Explanations of the nodes, worked out when one is asked for (index_page_explain.cpp).
+    void explainTree();
+    // Today's name in the label of devices the built-in table does not list, added after the
+    // page is up so that opening it never waits for the system's PCI ID list to be read, and a
+    // few milliseconds at a time so that the page answers the user meanwhile. Each vendor and
+    // device pair is looked up once.
+    void relabelSoon(bool afterIndexRead = false);
     void relabelUnlistedDevices();
+    [[nodiscard]] const std::optional<std::string>& todaysLabel(const cfgsnap::ScanRecord& record);
     [[nodiscard]] std::string explainNode(ui::HTREEITEM node) const;
 
     // The two arrangements: by vendor, as the page opens, and by connection.
@@ -74,6 +80,10 @@ private:
     void GotoFirstFound();
     // Ctrl+F on any page: this page, and the field with its text selected.
     void StartFinding();
+    // The drivers bound to the functions, asked of the driver in slices after the first search
+    // so that no keystroke waits for them; the search is made again once they are all in.
+    void gatherDriversSoon();
+    void gatherDrivers();
 
     // A node the arrangement made: a vendor or root node (page 0) or a function's node.
     struct Node {
@@ -98,4 +108,10 @@ private:
     std::vector<char> m_found;
     // By sheet page, made at the first search: a search that is never made costs nothing.
     std::vector<browser::FunctionFacts> m_findFacts;
+    // The sheet page whose driver is to be asked next.
+    std::size_t m_nextDriver = 0;
+    // The node (in m_nodes) to be relabelled next, and the labels found, by vendor and device.
+    std::size_t m_nextRelabel = 0;
+    bool m_relabelling = false;
+    std::unordered_map<std::uint32_t, std::optional<std::string>> m_todaysLabels;
 };

@@ -5,18 +5,28 @@
 #include "browser/index_page.h"
 
 #include "browser/details_source.h"
+#include "browser/device_fields.h"
 #include "browser/device_page.h"
 #include "browser/index_explain.h"
 #include "browser/index_system.h"
 #include "browser/system_id_names.h"
+#include "browser/system_id_names_index.h"
 
 #include "ui/property_sheet.h"
 
 #include <QTimer>
 
+#include <chrono>
 #include <vector>
 
 namespace {
+
+// Renaming gives way to the event loop after this long, well inside a frame.
+constexpr std::chrono::milliseconds kSliceBudget{4};
+// Reading the clock costs more than renaming a node.
+constexpr std::size_t kNodesBetweenClockReads = 64;
+// How often a pass waiting for the list's index looks again.
+constexpr std::chrono::milliseconds kIndexPoll{2};
 
 const PCIData* devicePage(ui::PropertySheet* sheet, ui::DWORD_PTR index)
 {
@@ -28,37 +38,69 @@ const PCIData* devicePage(ui::PropertySheet* sheet, ui::DWORD_PTR index)
 
 } // namespace
 
-void CIndex::explainTreeSoon()
+void CIndex::explainTree()
 {
     m_tree.SetItemExplainer([this](ui::HTREEITEM node) { return explainNode(node); });
+}
+
+void CIndex::relabelSoon(bool afterIndexRead)
+{
     QWidget* treeWidget = m_tree.widget();
-    if (treeWidget == nullptr)
+    // One pass at a time; a pass under way goes on with the nodes of a new arrangement.
+    if (treeWidget == nullptr || (m_relabelling && !afterIndexRead))
         return;
+    m_relabelling = true;
     // The tree's widget ends the timer with it; the object check covers a page that let go of
     // its tree before the timer ran.
     const ui::TreeView* tree = &m_tree;
-    QTimer::singleShot(0, treeWidget, [this, treeWidget, tree] {
-        if (ui::Window::FromWidget(treeWidget) == tree)
-            relabelUnlistedDevices();
-    });
+    QTimer::singleShot(afterIndexRead ? kIndexPoll : std::chrono::milliseconds(0), treeWidget,
+                       [this, treeWidget, tree] {
+                           m_relabelling = false;
+                           if (ui::Window::FromWidget(treeWidget) == tree)
+                               relabelUnlistedDevices();
+                       });
+}
+
+const std::optional<std::string>& CIndex::todaysLabel(const cfgsnap::ScanRecord& record)
+{
+    const std::uint32_t pair = std::uint32_t{browser::VendorId(record)} << 16 | browser::DeviceId(record);
+    const auto known = m_todaysLabels.find(pair);
+    if (known != m_todaysLabels.end())
+        return known->second;
+    // The program's own index of the list, or libpci's reading of it where the index cannot
+    // be made (a compressed list).
+    std::optional<std::string> label;
+    if (const browser::SystemIdIndex* index = browser::SharedSystemIdIndex())
+        label = browser::TodaysDeviceLabelOf(record, index);
+    else
+        label = browser::TodaysDeviceLabel(record, browser::SharedSystemIdNames());
+    return m_todaysLabels.emplace(pair, std::move(label)).first->second;
 }
 
 void CIndex::relabelUnlistedDevices()
 {
-    const browser::SystemIdNames* names = browser::SharedSystemIdNames();
-    // Arranged by connection, the nodes were made with today's labels.
-    if (names == nullptr || m_arrangedByConnection)
+    // A long list is still being read on its own thread: come back shortly.
+    if (browser::SharedSystemIdIndex() == nullptr && !browser::SystemIdIndexFailed()) {
+        relabelSoon(true);
         return;
-    ui::PropertySheet* sheet = GetSheet();
-    for (ui::HTREEITEM vendor = m_tree.GetRootItem(); vendor != nullptr; vendor = m_tree.GetNextSiblingItem(vendor)) {
-        for (ui::HTREEITEM device = m_tree.GetChildItem(vendor); device != nullptr;
-             device = m_tree.GetNextSiblingItem(device)) {
-            if (const PCIData* page = devicePage(sheet, m_tree.GetItemData(device))) {
-                if (const std::optional<std::string> label = browser::TodaysDeviceLabel(page->m_record, names))
-                    m_tree.SetItemText(device, *label);
-            }
-        }
     }
+    if (browser::SharedSystemIdIndex() == nullptr && browser::SharedSystemIdNames() == nullptr)
+        return;
+    const auto start = std::chrono::steady_clock::now();
+    ui::PropertySheet* sheet = GetSheet();
+    std::vector<std::pair<ui::HTREEITEM, std::string>> labels;
+    while (m_nextRelabel < m_nodes.size()) {
+        const Node& node = m_nodes[m_nextRelabel++];
+        if (const PCIData* page = devicePage(sheet, static_cast<ui::DWORD_PTR>(node.page))) {
+            if (const std::optional<std::string>& label = todaysLabel(page->m_record))
+                labels.emplace_back(node.item, *label);
+        }
+        if (m_nextRelabel % kNodesBetweenClockReads == 0 && std::chrono::steady_clock::now() - start >= kSliceBudget)
+            break;
+    }
+    m_tree.SetItemTexts(labels);
+    if (m_nextRelabel < m_nodes.size())
+        relabelSoon();
 }
 
 std::string CIndex::explainNode(ui::HTREEITEM node) const

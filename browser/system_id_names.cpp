@@ -29,6 +29,10 @@ thread_local std::jmp_buf* t_loadFailure = nullptr;
 
 void quiet(char*, ...) {}
 
+struct FreeAccess {
+    void operator()(pci_access* access) const { pci_cleanup(access); }
+};
+
 // No object with a destructor lives in this frame, so the jump back leaves nothing undone.
 bool loadList(pci_access* access)
 {
@@ -55,6 +59,7 @@ std::optional<std::string> answer(const char* name)
 
 struct SharedList {
     bool opened = false;
+    std::uint64_t choice = 0;
     std::string path;
     std::unique_ptr<SystemIdNames> names;
 };
@@ -185,6 +190,25 @@ void UseSystemIdList(const std::string& path)
     list.path = path;
     // An empty path means no list at all here, not libpci's default.
     list.opened = path.empty();
+    ++list.choice;
+}
+
+std::optional<std::string> SystemIdListPath()
+{
+    const SharedList& list = sharedList();
+    if (!list.path.empty())
+        return list.path;
+    if (list.opened && !list.names)
+        return std::nullopt; // none chosen, or the default that failed to load
+    std::unique_ptr<pci_access, FreeAccess> access(pci_alloc());
+    if (!access || access->id_file_name == nullptr)
+        return std::nullopt;
+    return std::string(access->id_file_name);
+}
+
+std::uint64_t SystemIdListChoice()
+{
+    return sharedList().choice;
 }
 
 } // namespace browser

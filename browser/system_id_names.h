@@ -53,4 +53,11 @@ private:
 // called it is libpci's default list. Tests use it so that no result depends on the system.
 void UseSystemIdList(const std::string& path);
 
+// The file the shared list is read from, libpci's default unless UseSystemIdList chose another;
+// nothing when there is to be no list at all.
+[[nodiscard]] std::optional<std::string> SystemIdListPath();
+// Goes up each time UseSystemIdList chooses a list, so that what was made of the old one can
+// tell it is out of date.
+[[nodiscard]] std::uint64_t SystemIdListChoice();
+
 } // namespace browser

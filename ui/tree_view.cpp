@@ -2,26 +2,24 @@
 #include "ui/tree_view.h"
 
 #include "ui/detail/tree_widget.h"
-#include "ui/detail/widget_text.h"
+
+#include <vector>
 
 namespace ui {
 namespace {
+
+using detail::TreeNodes;
+using Id = TreeNodes::Id;
 
 detail::TreeWidget* tree(QWidget* widget)
 {
     return dynamic_cast<detail::TreeWidget*>(widget);
 }
 
-constexpr int kDataRole = detail::TreeWidgetItem::kItemDataRole;
-// The bytes of an item's text where they do not read back by themselves (detail::keptBytes).
-constexpr int kKeptTextRole = Qt::UserRole + 1;
-
-void setItemText(QTreeWidgetItem& item, std::string_view text)
+// The node a handle names in `view`, kNone without a view or for a stale handle.
+Id nodeOf(const detail::TreeWidget* view, HTREEITEM handle)
 {
-    const QByteArray kept = detail::keptBytes(text);
-    if (!kept.isEmpty() || item.data(0, kKeptTextRole).isValid())
-        item.setData(0, kKeptTextRole, kept.isEmpty() ? QVariant() : QVariant(kept));
-    item.setText(0, detail::toQtText(text));
+    return view != nullptr ? view->nodes().node(handle) : TreeNodes::kNone;
 }
 
 } // namespace
@@ -36,32 +34,23 @@ HTREEITEM TreeView::InsertItem(std::string_view text, HTREEITEM parent, HTREEITE
     auto* view = tree(widget());
     if (view == nullptr)
         return nullptr;
-    QTreeWidgetItem* parentItem = nullptr;
+    detail::TreeModel& model = view->nodes();
+    Id above = TreeNodes::kRoot;
     if (parent != nullptr && parent != TVI_ROOT) {
-        parentItem = view->item(parent);
-        if (parentItem == nullptr)
+        above = model.node(parent);
+        if (above == TreeNodes::kNone)
             return nullptr;
     }
-    const int siblings = parentItem ? parentItem->childCount() : view->topLevelItemCount();
-    int position = siblings;
+    std::size_t position = model.nodes().childCount(above);
     if (insertAfter == TVI_FIRST) {
         position = 0;
     } else if (insertAfter != TVI_LAST && insertAfter != nullptr) {
-        QTreeWidgetItem* after = view->item(insertAfter);
-        if (after == nullptr || after->parent() != parentItem)
+        const Id after = model.node(insertAfter);
+        if (after == TreeNodes::kNone || model.nodes().parent(after) != above)
             return nullptr;
-        position = (parentItem ? parentItem->indexOfChild(after) : view->indexOfTopLevelItem(after)) + 1;
+        position = model.nodes().position(after) + 1;
     }
-    // An item's data reads 0 until it is set, so a new item stores none.
-    auto* item = new detail::TreeWidgetItem(QString());
-    setItemText(*item, text);
-    // The tree owns its items.
-    if (parentItem)
-        parentItem->insertChild(position, item);
-    else
-        view->insertTopLevelItem(position, item);
-    view->adopt(item);
-    return detail::TreeWidget::handle(item);
+    return model.handle(model.insert(above, position, text));
 }
 
 HTREEITEM TreeView::GetNextItem(HTREEITEM handle, UINT code) const
@@ -69,138 +58,134 @@ HTREEITEM TreeView::GetNextItem(HTREEITEM handle, UINT code) const
     auto* view = tree(widget());
     if (view == nullptr)
         return nullptr;
-    const auto result = [](QTreeWidgetItem* item) { return detail::TreeWidget::handle(item); };
+    const detail::TreeModel& model = view->nodes();
+    const TreeNodes& nodes = model.nodes();
     if (code == TVGN_ROOT || (code == TVGN_CHILD && (handle == nullptr || handle == TVI_ROOT)))
-        return result(view->topLevelItem(0));
+        return model.handle(nodes.child(TreeNodes::kRoot, 0));
     if (code == TVGN_CARET)
-        return result(view->currentItem());
-    QTreeWidgetItem* item = view->item(handle);
-    if (item == nullptr)
+        return model.handle(model.node(view->currentIndex()));
+    const Id id = model.node(handle);
+    if (id == TreeNodes::kNone)
         return nullptr;
-    QTreeWidgetItem* parent = item->parent();
-    const int index = code == TVGN_NEXT || code == TVGN_PREVIOUS ? positionOf(*view, parent, item) : -1;
-    const auto sibling = [&](int at) { return parent ? parent->child(at) : view->topLevelItem(at); };
-    const auto step = [&](int at) {
-        QTreeWidgetItem* found = at >= 0 ? sibling(at) : nullptr;
-        if (found != nullptr)
-            rememberPosition(found, at);
-        return result(found);
-    };
+    const Id parent = nodes.parent(id);
     switch (code) {
     case TVGN_CHILD:
-        if (item->child(0) != nullptr)
-            rememberPosition(item->child(0), 0);
-        return result(item->child(0));
+        return model.handle(nodes.child(id, 0));
     case TVGN_NEXT:
-        return step(index + 1);
+        return model.handle(nodes.child(parent, nodes.position(id) + 1));
     case TVGN_PREVIOUS:
-        return index > 0 ? step(index - 1) : nullptr;
+        return nodes.position(id) > 0 ? model.handle(nodes.child(parent, nodes.position(id) - 1)) : nullptr;
     case TVGN_PARENT:
-        return result(parent);
+        return model.handle(parent); // none for the invisible root
     default:
         return nullptr;
     }
 }
 
-int TreeView::positionOf(const QTreeWidget& view, const QTreeWidgetItem* parent, const QTreeWidgetItem* item) const
-{
-    const auto at = [&](int index) { return parent ? parent->child(index) : view.topLevelItem(index); };
-    // A remembered position counts only while the item is still found there.
-    for (const Position& known : m_positions) {
-        if (known.item == item && known.index >= 0 && at(known.index) == item)
-            return known.index;
-    }
-    const int index = parent ? parent->indexOfChild(const_cast<QTreeWidgetItem*>(item))
-                             : view.indexOfTopLevelItem(const_cast<QTreeWidgetItem*>(item));
-    rememberPosition(item, index);
-    return index;
-}
-
-void TreeView::rememberPosition(const QTreeWidgetItem* item, int position) const
-{
-    // One position per level, so that a walk along a level and walks below it do not push
-    // each other out.
-    std::size_t depth = 0;
-    for (const QTreeWidgetItem* above = item->parent(); above != nullptr && depth + 1 < m_positions.size();
-         above = above->parent())
-        ++depth;
-    m_positions[depth] = {item, position};
-}
-
 std::string TreeView::GetItemText(HTREEITEM handle) const
 {
     auto* view = tree(widget());
-    QTreeWidgetItem* item = view ? view->item(handle) : nullptr;
-    return item ? detail::fromQtText(item->text(0), item->data(0, kKeptTextRole).toByteArray()) : std::string();
+    const Id id = nodeOf(view, handle);
+    return id != TreeNodes::kNone ? std::string(view->nodes().nodes().text(id)) : std::string();
 }
 
 BOOL TreeView::SetItemText(HTREEITEM handle, std::string_view text)
 {
     auto* view = tree(widget());
-    QTreeWidgetItem* item = view ? view->item(handle) : nullptr;
-    if (item == nullptr)
+    const Id id = nodeOf(view, handle);
+    if (id == TreeNodes::kNone)
         return FALSE;
-    setItemText(*item, text);
+    view->nodes().setText(id, text);
     return TRUE;
+}
+
+void TreeView::SetItemTexts(const std::vector<std::pair<HTREEITEM, std::string>>& texts)
+{
+    auto* view = tree(widget());
+    if (view == nullptr)
+        return;
+    std::vector<std::pair<Id, std::string_view>> nodes;
+    nodes.reserve(texts.size());
+    for (const auto& [handle, text] : texts) {
+        if (const Id id = nodeOf(view, handle); id != TreeNodes::kNone)
+            nodes.emplace_back(id, text);
+    }
+    view->nodes().setTexts(nodes);
 }
 
 void TreeView::SetItemExplainer(std::function<std::string(HTREEITEM item)> explainer)
 {
     if (auto* view = tree(widget()))
-        view->setExplainer(std::move(explainer));
+        view->nodes().setExplainer(std::move(explainer));
 }
 
 std::string TreeView::GetItemExplanation(HTREEITEM handle) const
 {
     auto* view = tree(widget());
-    QTreeWidgetItem* item = view ? view->item(handle) : nullptr;
-    return item ? detail::fromQtText(item->data(0, Qt::ToolTipRole).toString()) : std::string();
+    const Id id = nodeOf(view, handle);
+    return id != TreeNodes::kNone ? view->nodes().explain(id) : std::string();
 }
 
 DWORD_PTR TreeView::GetItemData(HTREEITEM handle) const
 {
     auto* view = tree(widget());
-    QTreeWidgetItem* item = view ? view->item(handle) : nullptr;
-    return item ? static_cast<DWORD_PTR>(item->data(0, kDataRole).toULongLong()) : 0;
+    const Id id = nodeOf(view, handle);
+    return id != TreeNodes::kNone ? static_cast<DWORD_PTR>(view->nodes().nodes().data(id)) : 0;
 }
 
 BOOL TreeView::SetItemData(HTREEITEM handle, DWORD_PTR data)
 {
     auto* view = tree(widget());
-    QTreeWidgetItem* item = view ? view->item(handle) : nullptr;
-    if (item == nullptr)
+    const Id id = nodeOf(view, handle);
+    if (id == TreeNodes::kNone)
         return FALSE;
-    item->setData(0, kDataRole, QVariant::fromValue<qulonglong>(data));
+    view->nodes().setData(id, data);
     return TRUE;
 }
 
 BOOL TreeView::SetItemHidden(HTREEITEM handle, bool hidden)
 {
     auto* view = tree(widget());
-    auto* item = dynamic_cast<detail::TreeWidgetItem*>(view ? view->item(handle) : nullptr);
-    if (item == nullptr)
+    const Id id = nodeOf(view, handle);
+    if (id == TreeNodes::kNone)
         return FALSE;
-    QTreeWidgetItem* parent = item->parent() ? item->parent() : view->invisibleRootItem();
-    const int row = parent->indexOfChild(item);
-    const QModelIndex parentIndex = view->indexOf(parent);
-    view->setItemHidden(*item, parent, row, parentIndex, view->isOpen(parent), hidden);
+    view->changeVisibility([&](TreeNodes& nodes) { return nodes.setHidden(id, hidden); });
     return TRUE;
 }
 
 bool TreeView::IsItemHidden(HTREEITEM handle) const
 {
     auto* view = tree(widget());
-    const auto* item = dynamic_cast<const detail::TreeWidgetItem*>(view ? view->item(handle) : nullptr);
-    return item != nullptr && item->hidden;
+    const Id id = nodeOf(view, handle);
+    return id != TreeNodes::kNone && view->nodes().nodes().hidden(id);
 }
 
 void TreeView::SetVisibility(const std::function<ItemVisibility(HTREEITEM item, DWORD_PTR data)>& visibility)
 {
-    if (auto* view = tree(widget())) {
-        view->setVisibility([&](QTreeWidgetItem* item, quint64 data) {
-            return visibility(detail::TreeWidget::handle(item), static_cast<DWORD_PTR>(data));
-        });
-    }
+    auto* view = tree(widget());
+    if (view == nullptr)
+        return;
+    const detail::TreeModel& model = view->nodes();
+    view->changeVisibility([&](TreeNodes& nodes) {
+        bool changed = false;
+        std::vector<Id> parents{TreeNodes::kRoot};
+        while (!parents.empty()) {
+            const Id parent = parents.back();
+            parents.pop_back();
+            const std::size_t children = nodes.childCount(parent);
+            for (std::size_t at = 0; at < children; ++at) {
+                const Id child = nodes.child(parent, at);
+                const ItemVisibility wanted =
+                    visibility(model.handle(child), static_cast<DWORD_PTR>(nodes.data(child)));
+                if (wanted == ItemVisibility::Leave)
+                    continue;
+                changed |= nodes.setHidden(child, wanted == ItemVisibility::Hide);
+                if (wanted == ItemVisibility::ShowWithChildren)
+                    parents.push_back(child);
+            }
+        }
+        return changed;
+    });
 }
 
 BOOL TreeView::SelectItem(HTREEITEM handle)
@@ -209,28 +194,29 @@ BOOL TreeView::SelectItem(HTREEITEM handle)
     if (view == nullptr)
         return FALSE;
     if (handle == nullptr) {
-        view->setCurrentItem(nullptr);
+        view->setCurrentIndex(QModelIndex());
         return TRUE;
     }
-    QTreeWidgetItem* item = view->item(handle);
-    if (item == nullptr)
+    const QModelIndex at = view->nodes().indexOf(nodeOf(view, handle));
+    // A hidden node has no row to select.
+    if (!at.isValid())
         return FALSE;
-    view->setCurrentItem(item);
+    view->setCurrentIndex(at);
     return TRUE;
 }
 
 BOOL TreeView::Expand(HTREEITEM handle, UINT code)
 {
     auto* view = tree(widget());
-    QTreeWidgetItem* item = view ? view->item(handle) : nullptr;
-    if (item == nullptr)
+    const Id id = nodeOf(view, handle);
+    if (id == TreeNodes::kNone)
         return FALSE;
     if (code == TVE_EXPAND)
-        item->setExpanded(true);
+        view->setNodeExpanded(id, true);
     else if (code == TVE_COLLAPSE)
-        item->setExpanded(false);
+        view->setNodeExpanded(id, false);
     else if (code == TVE_TOGGLE)
-        item->setExpanded(!item->isExpanded());
+        view->setNodeExpanded(id, !view->isNodeExpanded(id));
     else
         return FALSE;
     return TRUE;
@@ -241,7 +227,6 @@ BOOL TreeView::DeleteAllItems()
     auto* view = tree(widget());
     if (view == nullptr)
         return FALSE;
-    view->forgetAll();
     view->clear();
     return TRUE;
 }
@@ -249,7 +234,7 @@ BOOL TreeView::DeleteAllItems()
 UINT TreeView::GetCount() const
 {
     auto* view = tree(widget());
-    return view ? static_cast<UINT>(view->count()) : 0;
+    return view ? static_cast<UINT>(view->nodes().nodes().count()) : 0;
 }
 
 } // namespace ui

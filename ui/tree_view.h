@@ -7,14 +7,12 @@
 
 #include "ui/window.h"
 
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
-
-class QTreeWidget;
-class QTreeWidgetItem;
+#include <utility>
+#include <vector>
 
 namespace ui {
 
@@ -72,6 +70,10 @@ public:
 
     [[nodiscard]] std::string GetItemText(HTREEITEM item) const;
     BOOL SetItemText(HTREEITEM item, std::string_view text);
+    // Sets many texts, and the view hears of them once per run of rows rather than once each,
+    // so that renaming thousands of items costs no more than the names. Stale handles are
+    // passed over.
+    void SetItemTexts(const std::vector<std::pair<HTREEITEM, std::string>>& texts);
     // What each item means, as its tooltip and as its description for assistive technology:
     // `explainer` is asked when one of them is wanted, so nothing is kept per item. An empty
     // answer gives the item none.
@@ -85,8 +87,8 @@ public:
     [[nodiscard]] bool IsItemHidden(HTREEITEM item) const;
     // Hides and shows items in one walk down the tree: `visibility` is asked about each
     // top-level item, given its handle and item data, and about the children of each item it
-    // answers ShowWithChildren for. Only an item whose state changes costs Qt any work, and no
-    // handle needs looking up, so that tens of thousands are filtered within a frame.
+    // answers ShowWithChildren for. The view hears of the new rows once, however many changed,
+    // so that tens of thousands are filtered within a frame.
     void SetVisibility(const std::function<ItemVisibility(HTREEITEM item, DWORD_PTR data)>& visibility);
     // Selects `item` (nullptr: nothing), which notifies the parent.
     BOOL SelectItem(HTREEITEM item);
@@ -96,21 +98,6 @@ public:
 
 protected:
     [[nodiscard]] bool canAttach(const QWidget& widget) const override;
-
-private:
-    // An item's position among its siblings. Qt finds it by searching the parent's children, so
-    // a walk along thousands of siblings would cost the square of their number; the positions
-    // last found are tried first, and a walk costs O(1) a step.
-    [[nodiscard]] int positionOf(const QTreeWidget& view, const QTreeWidgetItem* parent,
-                                 const QTreeWidgetItem* item) const;
-    void rememberPosition(const QTreeWidgetItem* item, int position) const;
-
-    struct Position {
-        const QTreeWidgetItem* item = nullptr;
-        int index = -1;
-    };
-    // The last position found on each of the first levels (vendors, devices, their lines).
-    mutable std::array<Position, 4> m_positions{};
 };
 
 } // namespace ui

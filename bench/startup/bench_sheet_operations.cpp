@@ -268,7 +268,7 @@ BENCHMARK(BM_FindKeystrokeExpanded)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(10);
 BENCHMARK(BM_ScrollArrowStep)->Arg(16384)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_CloseSheet)->Arg(16384)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CloseSheet)->Arg(16384)->Arg(65536)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

@@ -25,7 +25,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolTip>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -174,6 +174,16 @@ void collect(ui::TreeView& tree, ui::HTREEITEM parent, std::vector<ui::HTREEITEM
     }
 }
 
+// The view's rows in the same order, expanded or not.
+void collectRows(const QAbstractItemModel& rows, const QModelIndex& parent, std::vector<QModelIndex>& out)
+{
+    for (int row = 0; row < rows.rowCount(parent); ++row) {
+        const QModelIndex child = rows.index(row, 0, parent);
+        out.push_back(child);
+        collectRows(rows, child, out);
+    }
+}
+
 std::vector<std::string> treeTexts(ui::TreeView& tree)
 {
     std::vector<ui::HTREEITEM> nodes;
@@ -225,14 +235,17 @@ TEST(Explanations, EveryIndexNodeExplainsItselfAndUnlistedDevicesGetTodaysName)
         std::vector<ui::HTREEITEM> nodes;
         collect(tree, ui::TVI_ROOT, nodes);
         ASSERT_EQ(nodes.size(), 1u + 2u + 3u + 1u + 2u + 5u * 3u);
-        auto* view = qobject_cast<QTreeWidget*>(tree.widget());
-        for (ui::HTREEITEM node : nodes) {
-            const std::string explanation = tree.GetItemExplanation(node);
-            EXPECT_FALSE(explanation.empty()) << tree.GetItemText(node);
-            const auto* item = reinterpret_cast<QTreeWidgetItem*>(node);
-            EXPECT_EQ(item->data(0, Qt::AccessibleDescriptionRole).toString().toStdString(), explanation);
-        }
+        auto* view = qobject_cast<QTreeView*>(tree.widget());
         ASSERT_NE(view, nullptr);
+        std::vector<QModelIndex> rows;
+        collectRows(*view->model(), QModelIndex(), rows);
+        ASSERT_EQ(rows.size(), nodes.size());
+        for (std::size_t i = 0; i < nodes.size(); ++i) {
+            const std::string explanation = tree.GetItemExplanation(nodes[i]);
+            EXPECT_FALSE(explanation.empty()) << tree.GetItemText(nodes[i]);
+            EXPECT_EQ(rows[i].data().toString().toStdString(), tree.GetItemText(nodes[i]));
+            EXPECT_EQ(rows[i].data(Qt::AccessibleDescriptionRole).toString().toStdString(), explanation);
+        }
         // What a screen reader reads of the first vendor node.
         QAccessibleInterface* face = QAccessible::queryAccessibleInterface(view);
         ASSERT_NE(face, nullptr);

@@ -11,7 +11,7 @@
 #include "ui/property_sheet.h"
 
 #include <QImage>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -58,13 +58,14 @@ TEST(IndexLines, TheTreeDrawsLinesToSiblingsAndParents)
         sheet.AddPage(page);
     }
     runWhileUp(sheet, [&] {
-        auto* tree = qobject_cast<QTreeWidget*>(index.GetDlgItem(1040)->widget());
+        auto* tree = qobject_cast<QTreeView*>(index.GetDlgItem(1040)->widget());
         ASSERT_NE(tree, nullptr);
-        ASSERT_EQ(tree->topLevelItemCount(), 2);
-        QTreeWidgetItem* intel = tree->topLevelItem(0);
-        intel->setExpanded(true);
-        QTreeWidgetItem* idLine = intel->child(0); // a leaf: no button of its own
-        ASSERT_EQ(idLine->childCount(), 0);
+        const QAbstractItemModel& rows = *tree->model();
+        ASSERT_EQ(rows.rowCount(), 2);
+        const QModelIndex intel = rows.index(0, 0);
+        tree->setExpanded(intel, true);
+        const QModelIndex idLine = rows.index(0, 0, intel); // a leaf: no button of its own
+        ASSERT_EQ(rows.rowCount(idLine), 0);
 
         QWidget* viewport = tree->viewport();
         QImage image(viewport->size(), QImage::Format_RGB32);
@@ -72,8 +73,8 @@ TEST(IndexLines, TheTreeDrawsLinesToSiblingsAndParents)
         const QColor background = tree->palette().color(QPalette::Base);
         const int indent = tree->indentation();
 
-        const QRect leaf = tree->visualItemRect(idLine);
-        const QRect compaq = tree->visualItemRect(tree->topLevelItem(1));
+        const QRect leaf = tree->visualRect(idLine);
+        const QRect compaq = tree->visualRect(rows.index(1, 0));
         ASSERT_TRUE(leaf.isValid() && compaq.isValid());
         const int rowHeight = leaf.height();
         // Intel's line runs down its children's rows to Compaq, in the top level's column.
@@ -84,7 +85,7 @@ TEST(IndexLines, TheTreeDrawsLinesToSiblingsAndParents)
         EXPECT_GE(rowsWithLine(image, background, ownColumn, leaf.top(), leaf.center().y()), rowHeight / 6);
         EXPECT_GE(columnsWithLine(image, background, leaf.center().y(), ownColumn + 2, leaf.left()), indent / 6);
         // Between the two vendors' rows, away from their buttons, the top level's line.
-        const int lastIntelRow = tree->visualItemRect(intel->child(intel->childCount() - 1)).top();
+        const int lastIntelRow = tree->visualRect(rows.index(rows.rowCount(intel) - 1, 0, intel)).top();
         EXPECT_GE(rowsWithLine(image, background, topColumn, lastIntelRow, compaq.top()), rowHeight / 3);
     });
     ReleaseUnshownDevicePages(sheet);
@@ -103,18 +104,20 @@ TEST(IndexLines, NoLineRunsOnToSiblingsTheSearchHid)
         sheet.AddPage(page);
     }
     runWhileUp(sheet, [&] {
-        auto* tree = qobject_cast<QTreeWidget*>(index.GetDlgItem(1040)->widget());
+        auto* tree = qobject_cast<QTreeView*>(index.GetDlgItem(1040)->widget());
         ASSERT_NE(tree, nullptr);
-        QTreeWidgetItem* intel = tree->topLevelItem(0);
-        intel->setExpanded(true);
+        const QAbstractItemModel& rows = *tree->model();
+        tree->setExpanded(rows.index(0, 0), true);
         index.GetDlgItem(1046)->SetWindowText("8086");
-        ASSERT_TRUE(tree->isRowHidden(1, QModelIndex()));
+        // Compaq is out of view: Intel is the only row left at the top.
+        ASSERT_EQ(rows.rowCount(), 1);
+        const QModelIndex intel = rows.index(0, 0);
         QWidget* viewport = tree->viewport();
         QImage image(viewport->size(), QImage::Format_RGB32);
         viewport->render(&image);
         const QColor background = tree->palette().color(QPalette::Base);
         const int indent = tree->indentation();
-        const QRect leaf = tree->visualItemRect(intel->child(0));
+        const QRect leaf = tree->visualRect(rows.index(0, 0, intel));
         ASSERT_TRUE(leaf.isValid());
         const int topColumn = leaf.left() - indent - indent / 2;
         EXPECT_EQ(rowsWithLine(image, background, topColumn, leaf.top(), leaf.bottom() + 1), 0);

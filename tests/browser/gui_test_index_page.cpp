@@ -20,7 +20,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -130,10 +130,10 @@ TEST(IndexPage, BuildsTheTreeFromTheDevicePagesByVendorInPageOrder)
         };
         EXPECT_EQ(treeLines(fixture.tree()), expected);
         // Nothing is expanded or selected.
-        auto* view = qobject_cast<QTreeWidget*>(fixture.tree().widget());
+        auto* view = qobject_cast<QTreeView*>(fixture.tree().widget());
         ASSERT_NE(view, nullptr);
-        for (int i = 0; i < view->topLevelItemCount(); ++i)
-            EXPECT_FALSE(view->topLevelItem(i)->isExpanded()) << i;
+        for (int i = 0; i < view->model()->rowCount(); ++i)
+            EXPECT_FALSE(view->isExpanded(view->model()->index(i, 0))) << i;
         EXPECT_EQ(fixture.tree().GetSelectedItem(), nullptr);
     });
 }

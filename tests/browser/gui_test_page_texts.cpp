@@ -20,7 +20,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTest>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -202,13 +202,14 @@ TEST(PageTexts, ATableTextShowsItsCodePage437Characters)
     PCIData* page = newPage("0:3:0", makeRecord(0x6374, 0x6773));
     sheet.AddPage(page);
     runWhileUp(sheet, [&] {
-        auto* tree = qobject_cast<QTreeWidget*>(index.GetDlgItem(1040)->widget());
+        auto* tree = qobject_cast<QTreeView*>(index.GetDlgItem(1040)->widget());
         ASSERT_NE(tree, nullptr);
-        ASSERT_EQ(tree->topLevelItemCount(), 1);
-        QTreeWidgetItem* vendor = tree->topLevelItem(0);
-        EXPECT_EQ(vendor->text(0), QStringLiteral("C4T"));
-        ASSERT_GE(vendor->childCount(), 2);
-        EXPECT_EQ(vendor->child(1)->text(0), name);
+        const QAbstractItemModel& rows = *tree->model();
+        ASSERT_EQ(rows.rowCount(), 1);
+        const QModelIndex vendor = rows.index(0, 0);
+        EXPECT_EQ(vendor.data().toString(), QStringLiteral("C4T"));
+        ASSERT_GE(rows.rowCount(vendor), 2);
+        EXPECT_EQ(rows.index(1, 0, vendor).data().toString(), name);
 
         ASSERT_EQ(sheet.SetActivePage(1), ui::TRUE);
         EXPECT_EQ(lineEditOf(*page, 1033)->text(), name);

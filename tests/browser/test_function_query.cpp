@@ -15,7 +15,8 @@ using browser::FunctionFacts;
 using browser::FunctionQuery;
 
 FunctionFacts Facts(std::uint32_t busNumber, unsigned device, unsigned function, std::uint16_t vendor,
-                    std::uint16_t deviceId, std::uint32_t classCode, std::vector<std::string> names)
+                    std::uint16_t deviceId, std::uint32_t classCode, std::vector<std::string> names,
+                    const std::string& driver = {})
 {
     FunctionFacts facts;
     facts.busNumber = busNumber;
@@ -26,13 +27,15 @@ FunctionFacts Facts(std::uint32_t busNumber, unsigned device, unsigned function,
     facts.classCode = classCode;
     for (const std::string& name : names)
         browser::AddName(facts.names, name);
+    browser::AddName(facts.driver, driver);
     return facts;
 }
 
-// 0:31:3 Intel SMBus, 2:0:0 Intel network, domain 1 bus 2 (256 + 2) 0:0 a Realtek audio device.
+// 0:31:3 Intel SMBus, 2:0:0 Intel network, domain 1 bus 2 (256 + 2) 0:0 a Realtek audio device; the
+// first two with their drivers bound.
 const std::vector<FunctionFacts> kFunctions = {
-    Facts(0, 31, 3, 0x8086, 0x10d3, 0x0c0500, {"Intel", "Intel Corporation", "SMBus Controller"}),
-    Facts(2, 0, 0, 0x8086, 0x1533, 0x020000, {"Intel", "I210 Gigabit Network Connection"}),
+    Facts(0, 31, 3, 0x8086, 0x10d3, 0x0c0500, {"Intel", "Intel Corporation", "SMBus Controller"}, "i801_smbus"),
+    Facts(2, 0, 0, 0x8086, 0x1533, 0x020000, {"Intel", "I210 Gigabit Network Connection"}, "igb"),
     Facts(258, 0, 0, 0x10ec, 0x8168, 0x040300, {"Realtek", "RTL8111 Audio"}),
 };
 
@@ -85,6 +88,10 @@ TEST(FunctionQuery, MatchesAddressesIdentifiersClassesAndNames)
         {"nvidia", "000"},
         // A name part that looks like nothing else.
         {"rtl81", "001"},
+        // The bound driver, whole or in part; a function with none bound matches no driver.
+        {"igb", "010"},
+        {"I801_SMB", "100"},
+        {"_", "100"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Matches(c.text), c.expected) << '"' << c.text << '"';

@@ -13,7 +13,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTest>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -77,7 +77,7 @@ TEST(ProgramTextOnWidgets, ATextReadsBackAsTheProgramSetItUntilTheUserChangesIt)
         ui::TreeView& tree = dialog.tree;
         const ui::HTREEITEM item = tree.InsertItem(kCodePage437, ui::TVI_ROOT, ui::TVI_LAST);
         ASSERT_NE(item, nullptr);
-        EXPECT_EQ(qobject_cast<QTreeWidget*>(tree.widget())->topLevelItem(0)->text(0), kShown);
+        EXPECT_EQ(qobject_cast<QTreeView*>(tree.widget())->model()->index(0, 0).data().toString(), kShown);
         EXPECT_EQ(tree.GetItemText(item), kCodePage437);
         ASSERT_EQ(tree.SetItemText(item, kUtf8), ui::TRUE);
         EXPECT_EQ(tree.GetItemText(item), kUtf8);

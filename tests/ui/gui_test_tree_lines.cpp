@@ -13,7 +13,7 @@
 #include <QPalette>
 #include <QScrollBar>
 #include <QTest>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -53,9 +53,9 @@ protected:
 // row to the last one's.
 int drawnInRootColumn(ui::TreeView& view)
 {
-    auto* tree = qobject_cast<QTreeWidget*>(view.widget());
-    const QRect first = tree->visualItemRect(tree->topLevelItem(0));
-    const QRect last = tree->visualItemRect(tree->topLevelItem(tree->topLevelItemCount() - 1));
+    auto* tree = qobject_cast<QTreeView*>(view.widget());
+    const QRect first = tree->visualRect(tree->model()->index(0, 0));
+    const QRect last = tree->visualRect(tree->model()->index(tree->model()->rowCount() - 1, 0));
     QImage image(tree->viewport()->size(), QImage::Format_RGB32);
     tree->viewport()->render(&image);
     const QColor background = tree->palette().color(QPalette::Base);
@@ -75,10 +75,8 @@ TEST(TreeLines, DrawnOnlyWhenTheTemplateAsksForThem)
             for (const char* text : {"first", "second", "third"})
                 ASSERT_NE(tree->InsertItem(text, ui::TVI_ROOT, ui::TVI_LAST), nullptr);
         }
-        const int rowHeight =
-            qobject_cast<QTreeWidget*>(dialog.withLines.widget())
-                ->visualItemRect(qobject_cast<QTreeWidget*>(dialog.withLines.widget())->topLevelItem(0))
-                .height();
+        auto* view = qobject_cast<QTreeView*>(dialog.withLines.widget());
+        const int rowHeight = view->visualRect(view->model()->index(0, 0)).height();
         // Three leaves at the root: a line down through the rows and one across to each item.
         EXPECT_GE(drawnInRootColumn(dialog.withLines), rowHeight);
         EXPECT_EQ(drawnInRootColumn(dialog.without), 0);
@@ -93,27 +91,50 @@ TEST(TreeLines, ALongLabelScrollsSidewaysRatherThanBeingCut)
 {
     TreesDialog dialog;
     testing_ui::runModal(dialog, [&] {
-        auto* tree = qobject_cast<QTreeWidget*>(dialog.withLines.widget());
+        auto* tree = qobject_cast<QTreeView*>(dialog.withLines.widget());
         const std::string longText = "2918 82801IB (ICH9) LPC Interface Controller, the widest label of them all";
         ui::HTREEITEM vendor = dialog.withLines.InsertItem("Intel", ui::TVI_ROOT, ui::TVI_LAST);
         ui::HTREEITEM device = dialog.withLines.InsertItem("2918", vendor, ui::TVI_LAST);
         ASSERT_NE(device, nullptr);
-        const auto wholeLabelShown = [&](const QTreeWidgetItem* item, const std::string& text) {
+        const auto wholeLabelShown = [&](const QModelIndex& item, const std::string& text) {
             QCoreApplication::processEvents();
             const int needed = tree->fontMetrics().horizontalAdvance(QString::fromStdString(text));
-            const QRect shown = tree->visualItemRect(item);
+            const QRect shown = tree->visualRect(item);
             return shown.width() >= needed && tree->horizontalScrollBar()->maximum() > 0;
         };
         ASSERT_LT(tree->viewport()->width(), tree->fontMetrics().horizontalAdvance(QString::fromStdString(longText)));
         dialog.withLines.Expand(vendor, ui::TVE_EXPAND);
         EXPECT_EQ(tree->horizontalScrollBar()->maximum(), 0); // all fits yet
         ASSERT_TRUE(dialog.withLines.SetItemText(device, longText));
-        EXPECT_TRUE(wholeLabelShown(tree->topLevelItem(0)->child(0), longText));
+        EXPECT_TRUE(wholeLabelShown(tree->model()->index(0, 0, tree->model()->index(0, 0)), longText));
         dialog.withLines.Expand(vendor, ui::TVE_COLLAPSE);
         QCoreApplication::processEvents();
         EXPECT_EQ(tree->horizontalScrollBar()->maximum(), 0); // the long label is hidden again
         ASSERT_NE(dialog.withLines.InsertItem(longText, ui::TVI_ROOT, ui::TVI_LAST), nullptr);
-        EXPECT_TRUE(wholeLabelShown(tree->topLevelItem(1), longText));
+        EXPECT_TRUE(wholeLabelShown(tree->model()->index(1, 0), longText));
+        dialog.EndDialog(ui::IDOK);
+    });
+}
+
+// The column is measured by the rows in view; a long label below them widens it once a scroll
+// brings it in view, and then shows whole.
+TEST(TreeLines, ALongLabelOutOfViewIsShownWholeOnceScrolledTo)
+{
+    TreesDialog dialog;
+    testing_ui::runModal(dialog, [&] {
+        auto* tree = qobject_cast<QTreeView*>(dialog.withLines.widget());
+        for (int i = 0; i < 200; ++i)
+            ASSERT_NE(dialog.withLines.InsertItem("row " + std::to_string(i), ui::TVI_ROOT, ui::TVI_LAST), nullptr);
+        const std::string longText = "the last row, whose label is far too long for the tree to show in its width";
+        ASSERT_NE(dialog.withLines.InsertItem(longText, ui::TVI_ROOT, ui::TVI_LAST), nullptr);
+        QCoreApplication::processEvents();
+        const QModelIndex last = tree->model()->index(tree->model()->rowCount() - 1, 0);
+        const int needed = tree->fontMetrics().horizontalAdvance(QString::fromStdString(longText));
+        ASSERT_FALSE(tree->viewport()->rect().intersects(tree->visualRect(last)));
+        tree->scrollToBottom();
+        QCoreApplication::processEvents();
+        EXPECT_GE(tree->visualRect(last).width(), needed);
+        EXPECT_GT(tree->horizontalScrollBar()->maximum(), 0);
         dialog.EndDialog(ui::IDOK);
     });
 }
@@ -124,7 +145,7 @@ TEST(TreeLines, ArrowKeysThatDoNothingDoNotScrollSideways)
 {
     TreesDialog dialog;
     testing_ui::runModal(dialog, [&] {
-        auto* tree = qobject_cast<QTreeWidget*>(dialog.withLines.widget());
+        auto* tree = qobject_cast<QTreeView*>(dialog.withLines.widget());
         ui::HTREEITEM vendor = dialog.withLines.InsertItem("Intel", ui::TVI_ROOT, ui::TVI_LAST);
         ui::HTREEITEM leaf = dialog.withLines.InsertItem("a label far too long for the tree to show whole in its "
                                                          "width, so that the view scrolls sideways",
@@ -137,18 +158,19 @@ TEST(TreeLines, ArrowKeysThatDoNothingDoNotScrollSideways)
         dialog.withLines.SelectItem(leaf);
         QTest::keyClick(tree, Qt::Key_Right);
         EXPECT_EQ(tree->horizontalScrollBar()->value(), 0);
-        EXPECT_EQ(tree->currentItem(), tree->topLevelItem(0)->child(0));
+        const QModelIndex top = tree->model()->index(0, 0);
+        EXPECT_EQ(tree->currentIndex(), tree->model()->index(0, 0, top));
         // Left on the leaf goes to its parent; Left again collapses it; once more does nothing.
         for (int i = 0; i < 3; ++i)
             QTest::keyClick(tree, Qt::Key_Left);
-        EXPECT_EQ(tree->currentItem(), tree->topLevelItem(0));
-        EXPECT_FALSE(tree->topLevelItem(0)->isExpanded());
+        EXPECT_EQ(tree->currentIndex(), top);
+        EXPECT_FALSE(tree->isExpanded(top));
         EXPECT_EQ(tree->horizontalScrollBar()->value(), 0);
         // Right still expands, and then moves to the child.
         QTest::keyClick(tree, Qt::Key_Right);
-        EXPECT_TRUE(tree->topLevelItem(0)->isExpanded());
+        EXPECT_TRUE(tree->isExpanded(top));
         QTest::keyClick(tree, Qt::Key_Right);
-        EXPECT_EQ(tree->currentItem(), tree->topLevelItem(0)->child(0));
+        EXPECT_EQ(tree->currentIndex(), tree->model()->index(0, 0, top));
         dialog.EndDialog(ui::IDOK);
     });
 }
@@ -159,7 +181,7 @@ TEST(TreeLines, StandOutFromADarkBackground)
 {
     TreesDialog dialog;
     testing_ui::runModal(dialog, [&] {
-        auto* tree = qobject_cast<QTreeWidget*>(dialog.withLines.widget());
+        auto* tree = qobject_cast<QTreeView*>(dialog.withLines.widget());
         QPalette dark = tree->palette();
         dark.setColor(QPalette::Base, QColor(0x24, 0x24, 0x24));
         dark.setColor(QPalette::Dark, QColor(0x21, 0x21, 0x21));
@@ -175,10 +197,10 @@ TEST(TreeLines, StandOutFromADarkBackground)
         tree->viewport()->render(&image);
         // The strongest contrast in the branch area of the children's rows, where only lines
         // are drawn (the box and its sign stand in the parent's row).
-        const QTreeWidgetItem* parentItem = tree->topLevelItem(0);
-        const int branchRight = tree->visualItemRect(parentItem->child(0)).left();
-        const int top = tree->visualItemRect(parentItem->child(0)).top();
-        const int bottom = tree->visualItemRect(parentItem->child(1)).bottom();
+        const QModelIndex parentItem = tree->model()->index(0, 0);
+        const int branchRight = tree->visualRect(tree->model()->index(0, 0, parentItem)).left();
+        const int top = tree->visualRect(tree->model()->index(0, 0, parentItem)).top();
+        const int bottom = tree->visualRect(tree->model()->index(1, 0, parentItem)).bottom();
         ASSERT_GT(bottom, top);
         const ui::detail::Rgb background = 0x242424;
         double strongest = 1.0;
@@ -190,7 +212,7 @@ TEST(TreeLines, StandOutFromADarkBackground)
         }
         EXPECT_GE(strongest, 3.0);
         // The box's frame too: its left edge, in the parent's row.
-        const QRect parentRow = tree->visualItemRect(parentItem);
+        const QRect parentRow = tree->visualRect(parentItem);
         double box = 1.0;
         for (int x = 0; x < parentRow.left(); ++x) {
             for (int y = parentRow.top(); y <= parentRow.bottom(); ++y) {

@@ -12,7 +12,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -117,8 +117,8 @@ TEST(TreeView, SelectionChangesNotifyTheParentWithOldAndNewItem)
 
         tree.SelectItem(device);
         EXPECT_EQ(tree.GetSelectedItem(), device);
-        auto* view = qobject_cast<QTreeWidget*>(tree.widget());
-        const QRect otherRow = view->visualItemRect(view->topLevelItem(1));
+        auto* view = qobject_cast<QTreeView*>(tree.widget());
+        const QRect otherRow = view->visualRect(view->model()->index(1, 0));
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, otherRow.center());
         EXPECT_EQ(tree.GetSelectedItem(), other);
 
@@ -178,21 +178,21 @@ TEST(TreeView, WalksAlongSiblingsStayRightAsItemsComeAndGo)
         EXPECT_TRUE(tree.SetItemText(b, "renamed"));
         EXPECT_EQ(tree.GetItemData(b), 77U);
         EXPECT_EQ(tree.GetItemText(b), "renamed");
-        auto* view = qobject_cast<QTreeWidget*>(tree.widget());
+        auto* view = qobject_cast<QTreeView*>(tree.widget());
         ASSERT_NE(view, nullptr);
         EXPECT_EQ(view->model()->data(view->model()->index(1, 0)).toString(), QStringLiteral("renamed"));
     });
 }
 
 // What Qt shows: the texts of the rows in view, top to bottom, expanded rows' children included.
-std::vector<std::string> rowsInView(QTreeWidget& view)
+std::vector<std::string> rowsInView(QTreeView& view)
 {
     std::vector<std::string> rows;
     int first = 0;
-    while (first < view.topLevelItemCount() && view.isRowHidden(first, QModelIndex()))
+    while (first < view.model()->rowCount() && view.isRowHidden(first, QModelIndex()))
         ++first;
-    for (QTreeWidgetItem* item = view.topLevelItem(first); item != nullptr; item = view.itemBelow(item))
-        rows.push_back(item->text(0).toStdString());
+    for (QModelIndex item = view.model()->index(first, 0); item.isValid(); item = view.indexBelow(item))
+        rows.push_back(item.data().toString().toStdString());
     return rows;
 }
 
@@ -200,7 +200,7 @@ TEST(TreeView, SetVisibilityHidesWhatItIsToldAndCollapsedRowsCatchUpWhenExpanded
 {
     withIndexPage([](IndexPage& page) {
         ui::TreeView& tree = page.tree;
-        auto* view = qobject_cast<QTreeWidget*>(tree.widget());
+        auto* view = qobject_cast<QTreeView*>(tree.widget());
         ASSERT_NE(view, nullptr);
         ui::HTREEITEM a = tree.InsertItem("a");
         ui::HTREEITEM b = tree.InsertItem("b");
@@ -239,6 +239,55 @@ TEST(TreeView, SetVisibilityHidesWhatItIsToldAndCollapsedRowsCatchUpWhenExpanded
         EXPECT_EQ(rowsInView(*view), (std::vector<std::string>{"b", "b1", "b3", "b4"}));
         EXPECT_EQ(tree.GetNextSiblingItem(children[0]), children[1]);
         EXPECT_EQ(tree.GetParentItem(children[1]), b);
+    });
+}
+
+TEST(TreeView, HidingTheSelectedItemSelectsNothingAndTellsTheParent)
+{
+    withIndexPage([](IndexPage& page) {
+        ui::TreeView& tree = page.tree;
+        const ui::HTREEITEM vendor = tree.InsertItem("Intel");
+        const ui::HTREEITEM device = tree.InsertItem("82557", vendor);
+        const ui::HTREEITEM other = tree.InsertItem("82371", vendor);
+        tree.Expand(vendor, ui::TVE_EXPAND);
+        ASSERT_TRUE(tree.SelectItem(device));
+        // Hiding another item leaves the selection alone.
+        tree.SetItemHidden(other, true);
+        EXPECT_EQ(tree.GetSelectedItem(), device);
+        ASSERT_EQ(page.changes.size(), 1u);
+        tree.SetItemHidden(device, true);
+        EXPECT_EQ(tree.GetSelectedItem(), nullptr);
+        ASSERT_EQ(page.changes.size(), 2u);
+        EXPECT_EQ(page.changes[1].from, device);
+        EXPECT_EQ(page.changes[1].to, nullptr);
+        // Hidden, it cannot be selected; shown again, it can.
+        EXPECT_FALSE(tree.SelectItem(device));
+        tree.SetItemHidden(device, false);
+        EXPECT_TRUE(tree.SelectItem(device));
+        EXPECT_EQ(tree.GetSelectedItem(), device);
+    });
+}
+
+TEST(TreeView, HandlesFromBeforeTheTreeWasEmptiedStayRefused)
+{
+    withIndexPage([](IndexPage& page) {
+        ui::TreeView& tree = page.tree;
+        const ui::HTREEITEM old = tree.InsertItem("old");
+        ASSERT_NE(old, nullptr);
+        tree.DeleteAllItems();
+        // The new item takes the old one's place in the store, not its handle.
+        const ui::HTREEITEM fresh = tree.InsertItem("new");
+        ASSERT_NE(fresh, nullptr);
+        EXPECT_NE(fresh, old);
+        EXPECT_EQ(tree.GetItemText(old), "");
+        EXPECT_EQ(tree.SetItemText(old, "stale"), ui::FALSE);
+        EXPECT_EQ(tree.GetItemText(fresh), "new");
+        // Renaming many at once passes the stale one over.
+        tree.SetItemTexts({{old, "stale"}, {fresh, "renamed"}});
+        EXPECT_EQ(tree.GetItemText(fresh), "renamed");
+        auto* view = qobject_cast<QTreeView*>(tree.widget());
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(view->model()->index(0, 0).data().toString(), QStringLiteral("renamed"));
     });
 }
 

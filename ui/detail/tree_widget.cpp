@@ -2,7 +2,6 @@
 #include "ui/detail/tree_widget.h"
 
 #include "ui/detail/line_colour.h"
-#include "ui/detail/widget_text.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -15,83 +14,96 @@
 
 namespace ui::detail {
 
-QVariant TreeWidgetItem::data(int column, int role) const
-{
-    if (column == 0 && (role == Qt::ToolTipRole || role == Qt::AccessibleDescriptionRole)) {
-        if (const auto* tree = dynamic_cast<const TreeWidget*>(treeWidget())) {
-            const std::string explanation = tree->explain(this);
-            if (!explanation.empty())
-                return toQtText(explanation);
-        }
-    }
-    if (column == 0 && (role == Qt::DisplayRole || role == Qt::EditRole))
-        return m_text;
-    if (column == 0 && role == kItemDataRole)
-        return QVariant::fromValue<qulonglong>(m_itemData);
-    return QTreeWidgetItem::data(column, role);
-}
+namespace {
 
-void TreeWidgetItem::setData(int column, int role, const QVariant& value)
-{
-    if (column == 0 && (role == Qt::DisplayRole || role == Qt::EditRole)) {
-        m_text = value.toString();
-        // The views hear of a new text, as from a plain item.
-        emitDataChanged();
-        return;
-    }
-    if (column == 0 && role == kItemDataRole) {
-        // Not shown: no view needs to hear of it.
-        m_itemData = value.toULongLong();
-        return;
-    }
-    QTreeWidgetItem::setData(column, role, value);
-}
+// Qt's resize precision that measures only the rows in view.
+constexpr int kMeasureRowsInViewOnly = 0;
 
-std::string TreeWidget::explain(const QTreeWidgetItem* item) const
-{
-    if (!m_explainer || !m_items.contains(const_cast<QTreeWidgetItem*>(item)))
-        return {};
-    return m_explainer(handle(const_cast<QTreeWidgetItem*>(item)));
-}
+} // namespace
 
 TreeWidget::TreeWidget(QWidget* parent, bool lines, bool linesAtRoot, bool buttons)
-    : QTreeWidget(parent), m_lines(lines), m_buttons(buttons)
+    : QTreeView(parent), m_model(new TreeModel(this)), m_lines(lines), m_buttons(buttons)
 {
-    setColumnCount(1);
+    // The view does not own a model it is given; the model is this widget's child.
+    setModel(m_model);
     setHeaderHidden(true);
     setRootIsDecorated(linesAtRoot);
     setItemsExpandable(buttons || linesAtRoot);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setUniformRowHeights(true);
-    connect(this, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* expanded) {
-        if (!m_behind.remove(expanded))
-            return;
-        const QModelIndex parent = indexFromItem(expanded);
-        for (int row = 0; row < expanded->childCount(); ++row) {
-            QTreeWidgetItem* child = expanded->child(row);
-            if (child->type() == QTreeWidgetItem::UserType) {
-                auto& item = *static_cast<TreeWidgetItem*>(child);
-                setItemHidden(item, expanded, row, parent, true, item.hidden);
-            }
-        }
+    // The column is as wide as the widest row in view: measuring the rows out of view too would
+    // cost a text layout each, and a filter of a large tree lays them out on every keystroke.
+    // A scroll brings new rows in view, so it measures them again.
+    header()->setResizeContentsPrecision(kMeasureRowsInViewOnly);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { updateGeometries(); });
+    connect(this, &QTreeView::expanded, this, [this](const QModelIndex& index) {
+        if (const Id id = m_model->node(index); id != TreeNodes::kNone)
+            m_expanded.insert(id);
     });
-    connect(this, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* current, QTreeWidgetItem* previous) {
-        if (!m_sink)
-            return;
+    connect(this, &QTreeView::collapsed, this,
+            [this](const QModelIndex& index) { m_expanded.erase(m_model->node(index)); });
+    connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current, const QModelIndex& previous) {
+                if (!m_sink)
+                    return;
+                TreeNotify notify;
+                notify.code = TVN_SELCHANGED;
+                notify.action = m_cause;
+                notify.itemOld = m_model->handle(m_model->node(previous));
+                notify.itemNew = m_model->handle(m_model->node(current));
+                m_sink(notify);
+            });
+}
+
+void TreeWidget::clear()
+{
+    m_expanded.clear();
+    m_model->clear();
+}
+
+void TreeWidget::changeVisibility(const std::function<bool(TreeNodes& nodes)>& change)
+{
+    bool changed = false;
+    const Id selected = m_model->node(currentIndex());
+    m_model->changeVisibility([&](TreeNodes& nodes) { return changed = change(nodes); });
+    if (!changed)
+        return;
+    // A selected node that went out of view leaves nothing selected, which the parent hears of
+    // as of any other change of the selection.
+    if (selected != TreeNodes::kNone && !currentIndex().isValid() && m_sink) {
         TreeNotify notify;
         notify.code = TVN_SELCHANGED;
-        notify.action = m_cause;
-        notify.itemOld = handle(previous);
-        notify.itemNew = handle(current);
+        notify.action = TVC_UNKNOWN;
+        notify.itemOld = m_model->handle(selected);
+        notify.itemNew = nullptr;
         m_sink(notify);
-    });
+    }
+    for (const Id id : m_expanded) {
+        const QModelIndex at = m_model->indexOf(id);
+        if (at.isValid() && !isExpanded(at))
+            expand(at);
+    }
+}
+
+void TreeWidget::setNodeExpanded(Id id, bool open)
+{
+    const QModelIndex at = m_model->indexOf(id);
+    if (at.isValid()) {
+        // The view's signals keep the set.
+        setExpanded(at, open);
+        return;
+    }
+    if (open)
+        m_expanded.insert(id);
+    else
+        m_expanded.erase(id);
 }
 
 void TreeWidget::drawBranches(QPainter* painter, const QRect& rect, const QModelIndex& index) const
 {
     if (!m_lines && !m_buttons) {
-        QTreeWidget::drawBranches(painter, rect, index);
+        QTreeView::drawBranches(painter, rect, index);
         return;
     }
     // The item and its ancestors, the item last; each has one column of the branch area, the
@@ -105,8 +117,8 @@ void TreeWidget::drawBranches(QPainter* painter, const QRect& rect, const QModel
     const int columns = static_cast<int>(chain.size());
     const int left = rect.right() + 1 - columns * indent;
     const int middleY = rect.top() + rect.height() / 2;
-    // A sibling below that is shown: a hidden one draws no line.
-    const auto hasNext = [this](const QModelIndex& at) { return at.row() < lastShownRow(at.parent()); };
+    // A sibling below that is shown: the rows are the shown nodes, so a hidden one draws no line.
+    const auto hasNext = [this](const QModelIndex& at) { return at.row() + 1 < model()->rowCount(at.parent()); };
 
     const QPalette& colours = palette();
     const QColor lineColour = QColor::fromRgb(TreeLineColour(colours.color(QPalette::Base).rgb() & 0xFFFFFFu,
@@ -155,80 +167,18 @@ void TreeWidget::updateGeometries()
 {
     // The one column fills the view and grows past it for a wider item; Qt's header would
     // otherwise fit the column to the view and elide what does not fit. Qt measures at most
-    // the header's resize precision of rows (the shown ones first), so a large tree costs no more.
+    // the rows in view, so a large tree costs no more.
     QHeaderView* columns = header();
     const int needed = std::max(sizeHintForColumn(0), 0);
     if (needed != columns->minimumSectionSize())
         columns->setMinimumSectionSize(needed);
-    QTreeWidget::updateGeometries();
-}
-
-int TreeWidget::lastShownRow(const QModelIndex& parent) const
-{
-    QTreeWidgetItem* parentItem = parent.isValid() ? itemFromIndex(parent) : invisibleRootItem();
-    if (parentItem == nullptr)
-        return -1;
-    const auto known = m_lastShownRows.constFind(parentItem);
-    if (known != m_lastShownRows.constEnd())
-        return *known;
-    int row = parentItem->childCount() - 1;
-    while (row >= 0 && parentItem->child(row)->type() == QTreeWidgetItem::UserType &&
-           static_cast<const TreeWidgetItem*>(parentItem->child(row))->hiddenInView)
-        --row;
-    m_lastShownRows.insert(parentItem, row);
-    return row;
-}
-
-void TreeWidget::setItemHidden(TreeWidgetItem& item, QTreeWidgetItem* parentItem, int row, const QModelIndex& parent,
-                               bool parentOpen, bool hidden)
-{
-    item.hidden = hidden;
-    if (item.hiddenInView == hidden)
-        return;
-    if (!parentOpen) {
-        m_behind.insert(parentItem);
-        return;
-    }
-    item.hiddenInView = hidden;
-    m_lastShownRows.remove(parentItem);
-    setRowHidden(row, parent, hidden);
-}
-
-void TreeWidget::setVisibility(const std::function<ItemVisibility(QTreeWidgetItem* item, quint64 data)>& visibility)
-{
-    std::vector<QTreeWidgetItem*> parents{invisibleRootItem()};
-    while (!parents.empty()) {
-        QTreeWidgetItem* parent = parents.back();
-        parents.pop_back();
-        const QModelIndex parentIndex = parent == invisibleRootItem() ? QModelIndex() : indexFromItem(parent);
-        const bool open = isOpen(parent);
-        const int rows = parent->childCount();
-        for (int row = 0; row < rows; ++row) {
-            // Every item a tree view inserts is one of these.
-            QTreeWidgetItem* item = parent->child(row);
-            if (item->type() != QTreeWidgetItem::UserType)
-                continue;
-            auto* child = static_cast<TreeWidgetItem*>(item);
-            const ItemVisibility wanted = visibility(child, child->itemData());
-            if (wanted == ItemVisibility::Leave)
-                continue;
-            setItemHidden(*child, parent, row, parentIndex, open, wanted == ItemVisibility::Hide);
-            if (wanted == ItemVisibility::ShowWithChildren)
-                parents.push_back(child);
-        }
-    }
-}
-
-QTreeWidgetItem* TreeWidget::item(HTREEITEM handle) const
-{
-    auto* candidate = reinterpret_cast<QTreeWidgetItem*>(handle);
-    return m_items.contains(candidate) ? candidate : nullptr;
+    QTreeView::updateGeometries();
 }
 
 void TreeWidget::mousePressEvent(QMouseEvent* event)
 {
     m_cause = TVC_BYMOUSE;
-    QTreeWidget::mousePressEvent(event);
+    QTreeView::mousePressEvent(event);
     m_cause = TVC_UNKNOWN;
 }
 
@@ -241,7 +191,7 @@ void TreeWidget::keyPressEvent(QKeyEvent* event)
     const bool wasExpanded = before.isValid() && isExpanded(before);
     const int scrolled = horizontalScrollBar()->value();
     m_cause = TVC_BYKEYBOARD;
-    QTreeWidget::keyPressEvent(event);
+    QTreeView::keyPressEvent(event);
     m_cause = TVC_UNKNOWN;
     if (sideways && currentIndex() == before && (!before.isValid() || isExpanded(before) == wasExpanded))
         horizontalScrollBar()->setValue(scrolled);
@@ -250,7 +200,7 @@ void TreeWidget::keyPressEvent(QKeyEvent* event)
 void TreeWidget::focusInEvent(QFocusEvent* event)
 {
     m_focusEntering = true;
-    QTreeWidget::focusInEvent(event);
+    QTreeView::focusInEvent(event);
     m_focusEntering = false;
 }
 
@@ -259,7 +209,7 @@ QModelIndex TreeWidget::moveCursor(CursorAction action, Qt::KeyboardModifiers mo
     // Qt asks for the first item to make current while the focus enters a tree without one.
     if (m_focusEntering && !currentIndex().isValid())
         return {};
-    return QTreeWidget::moveCursor(action, modifiers);
+    return QTreeView::moveCursor(action, modifiers);
 }
 
 } // namespace ui::detail
