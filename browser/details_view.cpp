@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "browser/details_view.h"
 
+#include "browser/compare_session.h"
+#include "browser/details_changes.h"
 #include "browser/details_source.h"
 #include "browser/details_system.h"
 #include "browser/device_fields.h"
@@ -212,6 +214,11 @@ DetailsView* OpenDetails(const PCIData& page)
     // What the system knows of the function comes after what its registers say, before the bytes.
     const std::optional<cfgsnap::FunctionFacts> facts = FetchFunctionFacts(record);
     nodes.insert(nodes.empty() ? nodes.end() : nodes.end() - 1, SystemNode(facts ? &*facts : nullptr));
+    // While the bus is compared with a saved one, what changed comes first.
+    if (const BusComparison* comparison = SheetComparison(*sheet)) {
+        if (const auto function = ComparedFunctionOfPage(*sheet, sheet->GetPageIndex(&page)))
+            nodes.insert(nodes.begin(), ChangesNode(*comparison, *function));
+    }
     auto* view = new DetailsView(sheetWindow, record.busNumber, record.slotNumber, title, std::move(nodes));
     // The sheet's end closes its views, even should its window stay.
     if (auto* dialog = qobject_cast<QDialog*>(sheetWindow))
