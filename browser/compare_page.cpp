@@ -84,9 +84,14 @@ void MarkComparedFields(PCIData& page)
         dump->SetLineMarker({});
         return;
     }
-    dump->SetLineMarker([comparison, function](int line) {
-        return comparison->wasText(
-            function, cfgsnap::kDeviceSpecificOffset + kDumpLineBytes * static_cast<std::size_t>(line), kDumpLineBytes);
+    // The comparison is looked up at each line drawn: one that ended can leave no line behind.
+    dump->SetLineMarker([sheet, pageIndex = sheet->GetPageIndex(&page)](int line) -> std::optional<std::string> {
+        const BusComparison* now = SheetComparison(*sheet);
+        const auto at = now != nullptr ? ComparedFunctionOfPage(*sheet, pageIndex) : std::nullopt;
+        if (!at)
+            return std::nullopt;
+        return now->wasText(*at, cfgsnap::kDeviceSpecificOffset + kDumpLineBytes * static_cast<std::size_t>(line),
+                            kDumpLineBytes);
     });
 }
 
