@@ -4,6 +4,7 @@
 // one the sheet no longer shows is removed, with a label and tooltip of its own.
 
 #include "browser/compare_marks.h"
+#include "browser/details_changes.h"
 #include "cfgsnap/dump_file.h"
 #include "compare/saved_functions.h"
 
@@ -76,6 +77,26 @@ TEST(CompareMarks, AMovedFunctionIsChangedAndSaysFromWhere)
     EXPECT_EQ(browser::MarkTooltipLine(comparison, 3), "Changed since before.txt: moved from 00:03.0");
     EXPECT_EQ(browser::ChangeLines(comparison, 3), std::vector<std::string>{"Moved from 00:03.0"});
     EXPECT_TRUE(comparison.result().onlyInA.empty());
+}
+
+// The Details view's first node: the changes of a changed function, that an added one was added,
+// and that the others did not change.
+TEST(CompareMarks, TheDetailsViewsFirstNodeTellsWhatChanged)
+{
+    const std::vector<compare::BusFunction> saved = Bus();
+    std::vector<compare::BusFunction> shown = saved;
+    shown[2].bytes[0x04] = 0x02;
+    shown.push_back(saved[1]);
+    shown.back().address.device = 7;
+    shown.back().bytes[0x2e] ^= 0x01;
+    const browser::BusComparison comparison("before.txt", saved, shown);
+    const browser::DetailsNode changed = browser::ChangesNode(comparison, 2);
+    EXPECT_EQ(changed.text, "Changes since before.txt");
+    ASSERT_EQ(changed.children.size(), 1u);
+    EXPECT_EQ(changed.children[0].text, "Control BusMaster+ -> BusMaster-");
+    EXPECT_EQ(browser::ChangesNode(comparison, 6).text, "Added since before.txt");
+    EXPECT_TRUE(browser::ChangesNode(comparison, 6).children.empty());
+    EXPECT_EQ(browser::ChangesNode(comparison, 0).text, "No changes since before.txt");
 }
 
 } // namespace
