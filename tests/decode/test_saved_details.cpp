@@ -91,14 +91,14 @@ TEST(SavedDetails, WhatIsNotKnownHasNoLine)
 
     struct Case {
         const char* name;
-        std::string_view key;
+        std::string key;
         std::string value;
     };
     const Case cases[] = {
-        {"no module matched", fact::kModules, ""},
-        {"in no NUMA node", fact::kNumaNode, "-1"},
+        {"no module matched", std::string(fact::kModules), ""},
+        {"in no NUMA node", std::string(fact::kNumaNode), "-1"},
         {"a region of size 0", cfgsnap::RegionSizeKey(1), "0"},
-        {"the link state, which lspci -k does not write", fact::kLinkSpeed, "8.0 GT/s PCIe"},
+        {"the link state, which lspci -k does not write", std::string(fact::kLinkSpeed), "8.0 GT/s PCIe"},
     };
     for (const Case& c : cases) {
         cfgsnap::FunctionFacts facts;
