@@ -7,6 +7,7 @@
 
 #include "browser/compare_page.h"
 #include "browser/compare_session.h"
+#include "browser/details_changes.h"
 
 #include "ui/property_sheet.h"
 
@@ -38,6 +39,7 @@ void CIndex::OnCompare()
         m_tree.SelectItem(m_nodes[static_cast<std::size_t>(m_nodeOfPage[static_cast<std::size_t>(page)])].item);
     EnableGoto();
     browser::MarkShownDevicePages(*sheet);
+    browser::ShowChangesInOpenViews(*sheet);
 }
 
 std::string CIndex::comparedLabel(int page, const std::string& label) const

@@ -2,8 +2,8 @@
 // Compare... through the real run: the driver serves a saved bus in which one function's Command
 // register and a device-specific byte changed, one function is gone and one is new; the sheet's
 // bus is compared with the saved bus it came from. The index tree, a device page and the Details
-// view mark what changed, in light and dark palettes, and ending the comparison takes every mark
-// away.
+// view (one opened after the comparison began and one open before) mark what changed, in light
+// and dark palettes, and ending the comparison takes every mark away.
 
 #include "tests/startup/startup_fixture.h"
 
@@ -257,6 +257,23 @@ TEST_F(CompareRun, TheSheetMarksWhatChangedSinceTheSavedBusAndEndsTheComparison)
             EXPECT_EQ(lines->GetItemExplanation(1).rfind("was ", 0), std::string::npos);
         }
         QApplication::setPalette(before);
+
+        // A Details view open before the comparison gets the changes first, and loses them as
+        // the comparison ends.
+        browser::DetailsView* open = browser::OpenDetails(static_cast<const PCIData&>(*sheet.GetPage(changedPage)));
+        ASSERT_NE(open, nullptr);
+        auto* lines = open->findChild<QTreeWidget*>(browser::DetailsView::kTreeName);
+        ASSERT_NE(lines, nullptr);
+        const std::string plainFirst = lines->topLevelItem(0)->text(0).toStdString();
+        const int plainCount = lines->topLevelItemCount();
+        EXPECT_EQ(plainFirst.rfind("Changes", 0), std::string::npos);
+        CompareWith(*button, original);
+        EXPECT_EQ(lines->topLevelItem(0)->text(0).toStdString(), "Changes since machine_kvm_xxxx.txt");
+        EXPECT_EQ(lines->topLevelItemCount(), plainCount + 1);
+        button->click();
+        EXPECT_EQ(lines->topLevelItem(0)->text(0).toStdString(), plainFirst);
+        EXPECT_EQ(lines->topLevelItemCount(), plainCount);
+        open->close();
     });
     EXPECT_TRUE(result.sheetShown);
     EXPECT_EQ(result.errorBox, "");
