@@ -8,6 +8,7 @@
 #include "tests/startup/startup_fixture.h"
 
 #include "browser/compare_colour.h"
+#include "browser/compare_session.h"
 #include "browser/data_display.h"
 #include "browser/details_view.h"
 #include "browser/device_page.h"
@@ -18,6 +19,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
+#include <QMessageBox>
 #include <QPalette>
 #include <QTimer>
 #include <QTreeWidget>
@@ -189,6 +191,20 @@ TEST_F(CompareRun, TheSheetMarksWhatChangedSinceTheSavedBusAndEndsTheComparison)
                 changedPage = i;
         }
         ASSERT_GT(changedPage, 0);
+
+        // A file the reader refuses is told in a message box that names it; nothing is compared.
+        const std::string refused = (m_home.path() / "refused.txt").string();
+        {
+            std::ofstream out(refused);
+            out << "00:00.0 Host bridge\n00: 86 80\n";
+        }
+        CompareWith(*button, refused);
+        auto* box = sheet.widget()->findChild<QMessageBox*>(browser::kCompareFailedBoxName);
+        ASSERT_NE(box, nullptr);
+        EXPECT_NE(box->text().toStdString().find(refused), std::string::npos) << box->text().toStdString();
+        box->close();
+        EXPECT_EQ(button->text().toStdString(), "Co&mpare...");
+        EXPECT_EQ(Look(*tree).labels, plain.labels);
 
         for (const bool dark : {false, true}) {
             SCOPED_TRACE(dark ? "dark palette" : "light palette");
