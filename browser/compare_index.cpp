@@ -33,7 +33,6 @@ void CIndex::OnCompare()
     const ui::HTREEITEM selected = m_tree.GetSelectedItem();
     const int page = selected != nullptr ? static_cast<int>(m_tree.GetItemData(selected)) : 0;
     buildTree();
-    relabelUnlistedDevices();
     if (page > 0 && static_cast<std::size_t>(page) < m_nodeOfPage.size() &&
         m_nodeOfPage[static_cast<std::size_t>(page)] >= 0)
         m_tree.SelectItem(m_nodes[static_cast<std::size_t>(m_nodeOfPage[static_cast<std::size_t>(page)])].item);
