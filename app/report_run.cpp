@@ -11,6 +11,7 @@
 #include "decode/render_json.h"
 #include "decode/render_saved.h"
 #include "decode/render_text.h"
+#include "decode/saved_details.h"
 #include "pciids/pci_tables.h"
 #include "platform/file_api.h"
 #include "platform/last_error.h"
@@ -151,7 +152,7 @@ private:
             return;
         }
         if (m_save) {
-            addSavedLayout(record, read);
+            addSavedLayout(record, read, facts);
             return;
         }
         const decode::DecodedFunction decoded = decode::DecodeFunction(read.data(), read.size());
@@ -172,15 +173,16 @@ private:
             flush();
     }
 
-    // The function as a saved bus holds it: every byte read, no decoding.
-    void addSavedLayout(const cfgsnap::ScanRecord& record, std::span<const std::uint8_t> read)
+    // The function as a saved bus holds it: the detail lines of what is known of it and every
+    // byte read, no decoding.
+    void addSavedLayout(const cfgsnap::ScanRecord& record, std::span<const std::uint8_t> read,
+                        const cfgsnap::FunctionFacts* facts)
     {
         decode::SavedFunction function;
         function.address = {record.busNumber / 256, record.busNumber % 256, cfgsnap::DeviceNumber(record.slotNumber),
                             cfgsnap::FunctionNumber(record.slotNumber)};
         function.names = m_names.addressLineNames(read);
-        // The system's detail lines of the function go into function.details once a source
-        // gives them.
+        function.details = decode::SavedDetailLines(read, facts);
         function.bytes = read;
         decode::AppendSavedFunction(m_pending, function);
         if (m_pending.size() >= kFlushSize)

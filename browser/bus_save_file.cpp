@@ -4,6 +4,7 @@
 #include "browser/details_source.h"
 #include "browser/lspci_names.h"
 #include "decode/render_saved.h"
+#include "decode/saved_details.h"
 
 #include <cerrno>
 #include <cstring>
@@ -94,6 +95,8 @@ std::optional<std::string> WriteSavedBus(const std::string& path, const std::vec
                             cfgsnap::DeviceNumber(saved.record.slotNumber),
                             cfgsnap::FunctionNumber(saved.record.slotNumber)};
         function.names = names.addressLineNames(bytes);
+        const std::optional<cfgsnap::FunctionFacts> facts = FetchFunctionFacts(saved.record);
+        function.details = decode::SavedDetailLines(bytes, facts ? &*facts : nullptr);
         function.bytes = bytes;
         decode::AppendSavedFunction(text, function);
         // Written as it gathers: a whole domain's functions would be hundreds of megabytes.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "browser/data_display.h"
 
+#include "browser/compare_colour.h"
 #include "browser/copy_commands.h"
 #include "browser/copy_text.h"
 #include "browser/data_display_colour.h"
@@ -91,6 +92,8 @@ void CDataDisplay::DrawItem(const ui::DrawItemStruct& item)
         dataColour = ui::GetSysColor(ui::COLOR_HIGHLIGHTTEXT);
     } else if (item.itemData & kNotRead) {
         dataColour = ui::GetSysColor(ui::COLOR_GRAYTEXT);
+    } else if (m_marker && m_marker(item.itemID)) {
+        dataColour = browser::ChangedColour(background);
     }
     dc.FillRect(item.rcItem, background);
 
@@ -134,9 +137,22 @@ std::string CDataDisplay::GetItemAccessibleText(int index) const
 
 std::string CDataDisplay::GetItemExplanation(int index) const
 {
-    if (!m_explainer || index < 0 || index >= GetCount())
+    if (index < 0 || index >= GetCount())
         return {};
-    return m_explainer(index);
+    const std::string explanation = m_explainer ? m_explainer(index) : std::string();
+    const std::optional<std::string> mark = m_marker ? m_marker(index) : std::nullopt;
+    if (!mark)
+        return explanation;
+    return explanation.empty() ? *mark : *mark + "\n" + explanation;
+}
+
+void CDataDisplay::SetLineMarker(std::function<std::optional<std::string>(int index)> marker)
+{
+    m_marker = std::move(marker);
+    if (hasWindow()) {
+        InvalidateRect(nullptr, ui::TRUE);
+        announceTextsChanged();
+    }
 }
 
 std::vector<std::string> CDataDisplay::GetLineTexts() const

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,10 @@ public:
     // asked for; lines have none until it is set.
     void SetLineExplainer(std::function<std::string(int index)> explainer) { m_explainer = std::move(explainer); }
     [[nodiscard]] std::string GetItemExplanation(int index) const override;
+    // The lines that changed since a saved bus compared with: for each, what it was ("was
+    // 0x00000000"), drawn in the changed colour and told first in its explanation. Nothing for a
+    // line that is the same; no marker while nothing is compared.
+    void SetLineMarker(std::function<std::optional<std::string>(int index)> marker);
 
     // Every line's text as drawn, in order.
     [[nodiscard]] std::vector<std::string> GetLineTexts() const;
@@ -53,4 +58,5 @@ private:
     std::int32_t m_offsetWidth = 0;
     std::int32_t m_format = 0;
     std::function<std::string(int index)> m_explainer;
+    std::function<std::optional<std::string>(int index)> m_marker;
 };

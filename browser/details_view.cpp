@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "browser/details_view.h"
 
+#include "browser/details_changes.h"
 #include "browser/details_source.h"
 #include "browser/details_system.h"
 #include "browser/device_fields.h"
@@ -56,10 +57,10 @@ constexpr int kInitialHeight = 560;
 } // namespace
 
 DetailsView::DetailsView(QWidget* sheetWindow, std::uint32_t busNumber, std::uint32_t slotNumber, std::string title,
-                         std::vector<DetailsNode> nodes)
+                         std::vector<DetailsNode> nodes, bool withChanges)
     : QDialog(sheetWindow, Qt::Window), m_busNumber(busNumber), m_slotNumber(slotNumber), m_title(std::move(title)),
-      m_nodes(std::move(nodes)), m_tree(new DetailsTree(this)), m_copyAll(new QPushButton(tr("Copy &all"), this)),
-      m_close(new QPushButton(tr("&Close"), this))
+      m_nodes(std::move(nodes)), m_withChanges(withChanges), m_tree(new DetailsTree(this)),
+      m_copyAll(new QPushButton(tr("Copy &all"), this)), m_close(new QPushButton(tr("&Close"), this))
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(false);
@@ -106,6 +107,21 @@ DetailsView::DetailsView(QWidget* sheetWindow, std::uint32_t busNumber, std::uin
     const ui::ScreenFit fit = ui::FitToScreen(ui::Extent{kInitialWidth, kInitialHeight}, room.frame, room.available);
     resize(fit.opening.width, fit.opening.height);
     m_tree->setFocus();
+}
+
+void DetailsView::setChanges(std::optional<DetailsNode> changes)
+{
+    if (m_withChanges)
+        m_nodes.erase(m_nodes.begin());
+    m_withChanges = changes.has_value();
+    if (changes)
+        m_nodes.insert(m_nodes.begin(), std::move(*changes));
+    m_tree->clear();
+    addItems(nullptr, m_nodes);
+    if (QTreeWidgetItem* first = m_tree->topLevelItem(0)) {
+        first->setExpanded(true);
+        m_tree->setCurrentItem(first);
+    }
 }
 
 bool DetailsView::eventFilter(QObject* watched, QEvent* event)
@@ -212,7 +228,13 @@ DetailsView* OpenDetails(const PCIData& page)
     // What the system knows of the function comes after what its registers say, before the bytes.
     const std::optional<cfgsnap::FunctionFacts> facts = FetchFunctionFacts(record);
     nodes.insert(nodes.empty() ? nodes.end() : nodes.end() - 1, SystemNode(facts ? &*facts : nullptr));
-    auto* view = new DetailsView(sheetWindow, record.busNumber, record.slotNumber, title, std::move(nodes));
+    // While the bus is compared with a saved one, what changed comes first.
+    std::optional<DetailsNode> changes = ChangesOfPage(*sheet, page);
+    const bool withChanges = changes.has_value();
+    if (changes)
+        nodes.insert(nodes.begin(), std::move(*changes));
+    auto* view =
+        new DetailsView(sheetWindow, record.busNumber, record.slotNumber, title, std::move(nodes), withChanges);
     // The sheet's end closes its views, even should its window stay.
     if (auto* dialog = qobject_cast<QDialog*>(sheetWindow))
         QObject::connect(dialog, &QDialog::finished, view, &QWidget::close);

@@ -12,6 +12,7 @@
 #include <QDialog>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,8 +34,9 @@ public:
     static constexpr const char* kCopyAllName = "detailsCopyAll";
     static constexpr const char* kCloseName = "detailsClose";
 
+    // `withChanges`: the first node tells the changes since a saved bus (setChanges).
     DetailsView(QWidget* sheetWindow, std::uint32_t busNumber, std::uint32_t slotNumber, std::string title,
-                std::vector<DetailsNode> nodes);
+                std::vector<DetailsNode> nodes, bool withChanges = false);
 
     [[nodiscard]] bool isOf(std::uint32_t busNumber, std::uint32_t slotNumber) const
     {
@@ -47,6 +49,9 @@ public:
     // Both put their text on the clipboard.
     void copySelected();
     void copyAll();
+    // What changed of the function since a saved bus compared with, as the first node, in place
+    // of the one shown before; nothing: no such node.
+    void setChanges(std::optional<DetailsNode> changes);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -59,6 +64,7 @@ private:
     std::uint32_t m_slotNumber;
     std::string m_title;
     std::vector<DetailsNode> m_nodes;
+    bool m_withChanges = false; // the first node is the changes'
     QTreeWidget* m_tree;
     QPushButton* m_copyAll;
     QPushButton* m_close;

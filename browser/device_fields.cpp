@@ -5,6 +5,8 @@
 
 #include "pciids/pci_tables.h"
 
+#include <span>
+
 namespace browser {
 
 namespace {
@@ -29,6 +31,22 @@ std::uint32_t headerValue(const cfgsnap::ScanRecord& record, const HeaderField& 
     }
     return 0;
 }
+
+// The header's numeric fields: those before the bus, device and function fields, and the rest.
+constexpr HeaderField kFieldsBeforeAddress[] = {
+    {1001, 0x00, FieldWidth::Bits16}, {1002, 0x02, FieldWidth::Bits16}, {1003, 0x04, FieldWidth::Bits16},
+    {1004, 0x06, FieldWidth::Bits16}, {1005, 0x08, FieldWidth::Bits8},  {1006, 0x09, FieldWidth::Bits8},
+    {1007, 0x0A, FieldWidth::Bits8},  {1008, 0x0B, FieldWidth::Bits8},  {1009, 0x0C, FieldWidth::Bits8},
+    {1010, 0x0D, FieldWidth::Bits8},  {1011, 0x0E, FieldWidth::Bits8},  {1012, 0x0F, FieldWidth::Bits8},
+};
+constexpr HeaderField kFieldsAfterAddress[] = {
+    {1013, 0x10, FieldWidth::Bits32}, {1014, 0x14, FieldWidth::Bits32}, {1015, 0x18, FieldWidth::Bits32},
+    {1016, 0x1C, FieldWidth::Bits32}, {1017, 0x20, FieldWidth::Bits32}, {1018, 0x24, FieldWidth::Bits32},
+    {1019, 0x28, FieldWidth::Bits32}, {1020, 0x2C, FieldWidth::Bits16}, {1021, 0x2E, FieldWidth::Bits16},
+    {1028, 0x30, FieldWidth::Bits32}, {1029, 0x34, FieldWidth::Bits32}, {1030, 0x38, FieldWidth::Bits32},
+    {1022, 0x3C, FieldWidth::Bits8},  {1023, 0x3D, FieldWidth::Bits8},  {1024, 0x3E, FieldWidth::Bits8},
+    {1025, 0x3F, FieldWidth::Bits8},
+};
 
 NumericField numeric(const cfgsnap::ScanRecord& record, const HeaderField& field, Radix radix)
 {
@@ -71,33 +89,35 @@ std::uint32_t ConfigDword(const cfgsnap::ScanRecord& record, std::size_t offset)
 
 std::array<NumericField, kNumericFieldCount> NumericFields(const cfgsnap::ScanRecord& record, Radix radix)
 {
-    using enum FieldWidth;
-    constexpr HeaderField first[] = {
-        {1001, 0x00, Bits16}, {1002, 0x02, Bits16}, {1003, 0x04, Bits16}, {1004, 0x06, Bits16},
-        {1005, 0x08, Bits8},  {1006, 0x09, Bits8},  {1007, 0x0A, Bits8},  {1008, 0x0B, Bits8},
-        {1009, 0x0C, Bits8},  {1010, 0x0D, Bits8},  {1011, 0x0E, Bits8},  {1012, 0x0F, Bits8},
-    };
-    constexpr HeaderField rest[] = {
-        {1013, 0x10, Bits32}, {1014, 0x14, Bits32}, {1015, 0x18, Bits32}, {1016, 0x1C, Bits32},
-        {1017, 0x20, Bits32}, {1018, 0x24, Bits32}, {1019, 0x28, Bits32}, {1020, 0x2C, Bits16},
-        {1021, 0x2E, Bits16}, {1028, 0x30, Bits32}, {1029, 0x34, Bits32}, {1030, 0x38, Bits32},
-        {1022, 0x3C, Bits8},  {1023, 0x3D, Bits8},  {1024, 0x3E, Bits8},  {1025, 0x3F, Bits8},
-    };
-    static_assert(std::size(first) + 3 + std::size(rest) == kNumericFieldCount);
+    static_assert(std::size(kFieldsBeforeAddress) + 3 + std::size(kFieldsAfterAddress) == kNumericFieldCount);
 
     std::array<NumericField, kNumericFieldCount> fields{};
     std::size_t n = 0;
-    for (const HeaderField& field : first)
+    for (const HeaderField& field : kFieldsBeforeAddress)
         fields[n++] = numeric(record, field, radix);
     // The address fields are shown with the 8-bit format; the bus number keeps all its 32 bits,
     // so a bus outside domain 0 still reads as its full number.
-    const char* addressFormat = FieldFormat(Bits8, radix);
+    const char* addressFormat = FieldFormat(FieldWidth::Bits8, radix);
     fields[n++] = {1035, record.busNumber, addressFormat};
     fields[n++] = {1036, cfgsnap::DeviceNumber(record.slotNumber), addressFormat};
     fields[n++] = {1037, cfgsnap::FunctionNumber(record.slotNumber), addressFormat};
-    for (const HeaderField& field : rest)
+    for (const HeaderField& field : kFieldsAfterAddress)
         fields[n++] = numeric(record, field, radix);
     return fields;
+}
+
+std::optional<HeaderPlace> HeaderFieldPlace(int controlId)
+{
+    for (const auto& fields :
+         {std::span<const HeaderField>(kFieldsBeforeAddress), std::span<const HeaderField>(kFieldsAfterAddress)}) {
+        for (const HeaderField& field : fields) {
+            if (field.controlId != controlId)
+                continue;
+            const std::size_t size = field.width == FieldWidth::Bits8 ? 1 : field.width == FieldWidth::Bits16 ? 2 : 4;
+            return HeaderPlace{field.offset, size};
+        }
+    }
+    return std::nullopt;
 }
 
 NameField VendorField(const cfgsnap::ScanRecord& record)

@@ -35,6 +35,14 @@ inline constexpr std::size_t kNumericFieldCount = 31;
 [[nodiscard]] std::array<NumericField, kNumericFieldCount> NumericFields(const cfgsnap::ScanRecord& record,
                                                                          Radix radix);
 
+// Where a header field's value lies in configuration space; nothing for the bus, device and
+// function fields and for a control that is no numeric field.
+struct HeaderPlace {
+    std::size_t offset;
+    std::size_t size; // in bytes
+};
+[[nodiscard]] std::optional<HeaderPlace> HeaderFieldPlace(int controlId);
+
 // A name field: shown or hidden, and the text to set (nothing: keep the text it has).
 struct NameField {
     bool shown = false;

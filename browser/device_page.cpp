@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "browser/device_page.h"
 
+#include "browser/compare_page.h"
 #include "browser/details_access.h"
 #include "browser/device_fields.h"
 #include "browser/dump_line.h"
@@ -107,6 +108,7 @@ ui::BOOL PCIData::OnInitDialog()
     applySelectedFormat();
     ShowFields();
     explainFields();
+    browser::MarkComparedFields(*this);
     addCopyPage();
     browser::InstallDetailsAccess(*this);
     browser::FollowDevicePageGrowth(*this);

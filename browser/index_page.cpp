@@ -41,6 +41,7 @@ constexpr int kFindField = 1046;
 constexpr int kSaveAsButton = 1047;
 constexpr int kByVendor = 1050;
 constexpr int kByConnection = 1051;
+constexpr int kCompareButton = 1052;
 
 // Enter and Escape in the Find field are the field's: Enter goes to the first function found
 // (not to the default button), Escape empties the field (and only closes the sheet when it is
@@ -130,6 +131,7 @@ CIndex::CIndex() : PropertyPage(131), m_title(ui::LoadString(116).value_or(std::
     MapCommand(kSaveAsButton, ui::BN_CLICKED, &CIndex::OnSaveAs);
     MapCommand(kByVendor, ui::BN_CLICKED, &CIndex::OnArrange);
     MapCommand(kByConnection, ui::BN_CLICKED, &CIndex::OnArrange);
+    MapCommand(kCompareButton, ui::BN_CLICKED, &CIndex::OnCompare);
 }
 
 CIndex::~CIndex() = default;
@@ -143,6 +145,7 @@ void CIndex::DoDataExchange(ui::DataExchange& dx)
     dx.Bind(kFindField, m_find);
     dx.Bind(kByVendor, m_byVendor);
     dx.Bind(kByConnection, m_byConnection);
+    dx.Bind(kCompareButton, m_compare);
 }
 
 ui::BOOL CIndex::OnInitDialog()
@@ -229,6 +232,7 @@ void CIndex::buildTree()
         buildByConnection();
     else
         buildByVendor();
+    markComparison();
     if (!m_find.GetWindowText().empty())
         OnFindChanged();
     if (view != nullptr)

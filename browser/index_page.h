@@ -48,6 +48,17 @@ private:
     void OnDetails();
     // Writes the bus shown to a file the user picks (bus_save.h).
     void OnSaveAs();
+    // Compares the bus shown with a saved bus the user picks, or ends the comparison shown
+    // (compare_index.cpp).
+    void OnCompare();
+    // The marks of the comparison shown: in the labels of the functions that changed or were
+    // added, and a node for each function removed.
+    void markComparison();
+    [[nodiscard]] std::string comparedLabel(int page, const std::string& label) const;
+    // The tooltip's line of a function's mark, and the whole tooltip of a removed function's
+    // node; nothing while nothing is compared.
+    [[nodiscard]] std::string comparisonLine(int page) const;
+    [[nodiscard]] std::optional<std::string> removedExplanation(ui::HTREEITEM node) const;
     void OnSelchangedTree(const ui::NotifyHeader& header, ui::LRESULT* result);
     // Goto and Details are enabled while the selected node belongs to a device.
     void EnableGoto();
@@ -95,6 +106,9 @@ private:
 
     ui::Button m_goto;
     ui::Button m_details;
+    ui::Button m_compare;
+    // The nodes of the functions only the compared saved bus has, to their places in it.
+    std::unordered_map<ui::HTREEITEM, std::size_t> m_removedNodes;
     ui::TreeView m_tree;
     ui::Edit m_find;
     ui::RadioButton m_byVendor;

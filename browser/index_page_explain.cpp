@@ -93,7 +93,7 @@ void CIndex::relabelUnlistedDevices()
         const Node& node = m_nodes[m_nextRelabel++];
         if (const PCIData* page = devicePage(sheet, static_cast<ui::DWORD_PTR>(node.page))) {
             if (const std::optional<std::string>& label = todaysLabel(page->m_record))
-                labels.emplace_back(node.item, *label);
+                labels.emplace_back(node.item, comparedLabel(node.page, *label));
         }
         if (m_nextRelabel % kNodesBetweenClockReads == 0 && std::chrono::steady_clock::now() - start >= kSliceBudget)
             break;
@@ -115,11 +115,17 @@ std::string CIndex::explainNode(ui::HTREEITEM node) const
         return index;
     };
 
+    if (const std::optional<std::string> removed = removedExplanation(node))
+        return *removed;
     const ui::HTREEITEM parent = m_tree.GetParentItem(node);
+    const auto withMark = [this](std::string text, ui::DWORD_PTR page) {
+        const std::string line = comparisonLine(static_cast<int>(page));
+        return line.empty() ? text : text + "\n" + line;
+    };
     if (m_arrangedByConnection) {
         // A function's node, one of its detail lines, or a root node, which needs no words.
         if (const PCIData* page = devicePage(sheet, m_tree.GetItemData(node)))
-            return browser::ExplainDeviceNode(page->m_record, names).node;
+            return withMark(browser::ExplainDeviceNode(page->m_record, names).node, m_tree.GetItemData(node));
         const PCIData* page = parent != nullptr ? devicePage(sheet, m_tree.GetItemData(parent)) : nullptr;
         if (page == nullptr)
             return {};
@@ -142,8 +148,9 @@ std::string CIndex::explainNode(ui::HTREEITEM node) const
             // The driver is asked for when the node is asked about, never for the whole tree.
             const std::optional<cfgsnap::FunctionFacts> facts = browser::FetchFunctionFacts(page->m_record);
             const std::vector<std::uint8_t> bytes = browser::RecordBytes(page->m_record, page->m_recordBytes);
-            return browser::ExplainDeviceNode(page->m_record, names).node + "\n" +
-                   browser::SystemTooltipLines(bytes, facts ? &*facts : nullptr);
+            return withMark(browser::ExplainDeviceNode(page->m_record, names).node + "\n" +
+                                browser::SystemTooltipLines(bytes, facts ? &*facts : nullptr),
+                            m_tree.GetItemData(node));
         }
     }
     // A vendor node or one of its two lines: they speak of the functions filed under it.

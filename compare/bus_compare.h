@@ -6,8 +6,8 @@
 // field and both of its values. Functions are paired by address; one whose address changed is
 // paired by its vendor, device and subsystem IDs when no other unpaired function shares them.
 // Bytes that either side did not read are never a change. The work is linear in the size of
-// the buses: functions are found by address through a hash, and a function's bytes are decoded
-// only when they differ.
+// the buses: functions are found by address through a hash, a function's bytes are decoded only
+// when they differ, and then only the registers that hold a byte that differs are made.
 
 #include "decode/render_function.h"
 

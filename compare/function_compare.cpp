@@ -4,13 +4,12 @@
 #include "decode/decode_function.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace compare {
 namespace {
 
 constexpr std::size_t kBytesPerLine = 16;
-constexpr std::size_t kHeaderEnd = 0x40;
-constexpr std::size_t kStandardEnd = 0x100;
 constexpr const char kPresent[] = "present";
 constexpr const char kAbsent[] = "absent";
 
@@ -27,6 +26,23 @@ std::vector<const decode::Node*> NodesOf(const decode::DecodedFunction& decoded)
     for (const decode::Node& node : decoded.extended)
         nodes.push_back(&node);
     return nodes;
+}
+
+// The offsets where the bytes differ, in order. Most functions of two buses are equal, or differ
+// in a few bytes: whole lines are compared first.
+std::vector<std::uint16_t> DifferingBytes(const std::uint8_t* a, const std::uint8_t* b, std::size_t count)
+{
+    std::vector<std::uint16_t> differ;
+    for (std::size_t line = 0; line < count; line += kBytesPerLine) {
+        const std::size_t end = std::min(count, line + kBytesPerLine);
+        if (std::memcmp(a + line, b + line, end - line) == 0)
+            continue;
+        for (std::size_t at = line; at < end; ++at) {
+            if (a[at] != b[at])
+                differ.push_back(static_cast<std::uint16_t>(at));
+        }
+    }
+    return differ;
 }
 
 std::string StructureName(const decode::Node& node)
@@ -78,30 +94,32 @@ public:
     }
 
     // The bytes no register of either side told of, a run of a line at a time.
-    void rawBytes()
+    void rawBytes(const std::vector<std::uint16_t>& differ)
     {
-        const std::size_t both = m_covered.size();
-        for (std::size_t at = 0; at < both;) {
-            if (m_covered[at] || m_a[at] == m_b[at]) {
-                ++at;
+        for (std::size_t i = 0; i < differ.size();) {
+            const std::size_t at = differ[i];
+            if (m_covered[at]) {
+                ++i;
                 continue;
             }
-            const std::size_t lineEnd = std::min(both, (at / kBytesPerLine + 1) * kBytesPerLine);
+            const std::size_t lineEnd = (at / kBytesPerLine + 1) * kBytesPerLine;
             std::size_t end = at + 1;
-            while (end < lineEnd && !m_covered[end] && m_a[end] != m_b[end])
+            ++i;
+            while (i < differ.size() && differ[i] == end && end < lineEnd && !m_covered[end]) {
                 ++end;
+                ++i;
+            }
             Change change;
             change.offset = static_cast<std::uint16_t>(at);
-            for (std::size_t i = at; i < end; ++i) {
-                if (i > at) {
+            for (std::size_t k = at; k < end; ++k) {
+                if (k > at) {
                     change.before += ' ';
                     change.after += ' ';
                 }
-                decode::AppendHex(change.before, m_a[i], 2);
-                decode::AppendHex(change.after, m_b[i], 2);
+                decode::AppendHex(change.before, m_a[k], 2);
+                decode::AppendHex(change.after, m_b[k], 2);
             }
             m_changes.push_back(std::move(change));
-            at = end;
         }
     }
 
@@ -157,20 +175,20 @@ std::vector<Change> CompareFunction(const std::vector<std::uint8_t>& a, const st
 {
     // What one side did not read is no change: both are decoded as far as both read.
     const std::size_t both = std::min({a.size(), b.size(), decode::kExtendedConfigBytes});
-    if (std::equal(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(both), b.begin()))
+    if (std::memcmp(a.data(), b.data(), both) == 0)
         return {};
-    const auto mismatch = std::mismatch(a.rbegin() + static_cast<std::ptrdiff_t>(a.size() - both), a.rend(),
-                                        b.rbegin() + static_cast<std::ptrdiff_t>(b.size() - both));
-    // Past the last byte that differs both sides are the same, so what lies beyond the header or
-    // the first 256 bytes need not be decoded: most changes are the header's or a capability's,
-    // and the extended list is most of a function's decoding.
-    const auto last = static_cast<std::size_t>(a.rend() - mismatch.first) - 1;
-    const std::size_t decoded = last < kHeaderEnd ? kHeaderEnd : last < kStandardEnd ? kStandardEnd : both;
-    const decode::DecodedFunction x = decode::DecodeFunction(a.data(), std::min(decoded, both));
-    const decode::DecodedFunction y = decode::DecodeFunction(b.data(), std::min(decoded, both));
+    const std::vector<std::uint16_t> differ = DifferingBytes(a.data(), b.data(), both);
+    // Decoding is what a comparison costs: only the registers that hold a byte that differs are
+    // made, the others are equal on both sides and have nothing to tell.
+    const decode::RegisterFilter changed = [&differ](std::size_t begin, std::size_t end) {
+        const auto first = std::lower_bound(differ.begin(), differ.end(), begin);
+        return first != differ.end() && *first < end;
+    };
+    const decode::DecodedFunction x = decode::DecodeFunction(a.data(), both, changed);
+    const decode::DecodedFunction y = decode::DecodeFunction(b.data(), both, changed);
     const std::vector<const decode::Node*> nodesA = NodesOf(x);
     const std::vector<const decode::Node*> nodesB = NodesOf(y);
-    FunctionDiff diff(a, b, std::min(decoded, both));
+    FunctionDiff diff(a, b, both);
     for (const decode::Node* node : nodesA) {
         const auto other =
             std::find_if(nodesB.begin(), nodesB.end(), [&](const decode::Node* n) { return SameNode(*node, *n); });
@@ -185,7 +203,7 @@ std::vector<Change> CompareFunction(const std::vector<std::uint8_t>& a, const st
         if (!inA)
             diff.lone(*node, false);
     }
-    diff.rawBytes();
+    diff.rawBytes(differ);
     return diff.take();
 }
 

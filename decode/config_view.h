@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 
@@ -13,7 +14,20 @@ namespace decode {
 
 class ConfigView {
 public:
-    explicit ConfigView(std::span<const std::uint8_t> bytes) : m_bytes(bytes) {}
+    // Which registers to make, asked with the offset of a register's first byte and of the byte
+    // past it; null: all of them.
+    using RegisterFilter = std::function<bool(std::size_t begin, std::size_t end)>;
+
+    explicit ConfigView(std::span<const std::uint8_t> bytes, const RegisterFilter* wanted = nullptr)
+        : m_bytes(bytes), m_wanted(wanted)
+    {
+    }
+
+    // Whether the register of `length` bytes at `offset` is to be made at all.
+    [[nodiscard]] bool wanted(std::size_t offset, std::size_t length) const
+    {
+        return m_wanted == nullptr || (*m_wanted)(offset, offset + length);
+    }
 
     [[nodiscard]] std::size_t size() const { return m_bytes.size(); }
     [[nodiscard]] bool has(std::size_t offset, std::size_t length) const
@@ -37,6 +51,7 @@ public:
 
 private:
     std::span<const std::uint8_t> m_bytes;
+    const RegisterFilter* m_wanted;
 };
 
 } // namespace decode

@@ -73,16 +73,14 @@ void walkExtended(const ConfigView& view, DecodedFunction& function)
     function.extendedEnd = list.end;
 }
 
-} // namespace
-
-DecodedFunction DecodeFunction(const std::uint8_t* bytes, std::size_t count)
+DecodedFunction DecodeSome(const std::uint8_t* bytes, std::size_t count, const RegisterFilter* wanted)
 {
     DecodedFunction function;
     if (bytes == nullptr)
         count = 0;
     count = std::min(count, kExtendedConfigBytes);
     function.bytesRead = count;
-    const ConfigView view(std::span<const std::uint8_t>(bytes, count));
+    const ConfigView view(std::span<const std::uint8_t>(bytes, count), wanted);
     function.header = DecodeHeader(view);
     walkStandard(view, function);
     // Only PCI Express and PCI-X functions have configuration space past 0x100: what others
@@ -93,6 +91,18 @@ DecodedFunction DecodeFunction(const std::uint8_t* bytes, std::size_t count)
     if (extendedSpace)
         walkExtended(view, function);
     return function;
+}
+
+} // namespace
+
+DecodedFunction DecodeFunction(const std::uint8_t* bytes, std::size_t count)
+{
+    return DecodeSome(bytes, count, nullptr);
+}
+
+DecodedFunction DecodeFunction(const std::uint8_t* bytes, std::size_t count, const RegisterFilter& wanted)
+{
+    return DecodeSome(bytes, count, &wanted);
 }
 
 } // namespace decode

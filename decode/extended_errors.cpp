@@ -67,6 +67,8 @@ void HeaderLog(Context& c)
         c.node.cutOff = true;
         return;
     }
+    if (!c.view.wanted(offset, kHeaderLogDwords * 4))
+        return;
     Register reg;
     reg.name = "HeaderLog";
     reg.offset = static_cast<std::uint16_t>(offset);

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Template 131: the index page, a tree of every function found, the button that goes to the
 // selected function's page, the one that opens its Details view, and the field that finds
-// functions in the tree, and the choice of how the tree is arranged.
+// functions in the tree, the choice of how the tree is arranged, and the button that compares the
+// bus shown with a saved bus.
 
 #include "res/templates.h"
 
@@ -25,6 +26,8 @@ constexpr ControlTemplate kControls[] = {
     // Further down, how the tree is arranged: by vendor, as it opens, or by connection.
     {ControlClass::Button, 1050, "By &vendor", 170, 91, 57, 10, kChild | BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP},
     {ControlClass::Button, 1051, "By c&onnection", 170, 103, 57, 10, kChild | BS_AUTORADIOBUTTON},
+    // Below the arrangement: the bus shown compared with a saved bus, until the comparison ends.
+    {ControlClass::Button, 1052, "Co&mpare...", 174, 121, 50, 14, kChild | BS_PUSHBUTTON | WS_GROUP | WS_TABSTOP},
 };
 
 } // namespace

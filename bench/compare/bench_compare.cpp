@@ -2,7 +2,7 @@
 // Two buses of 16384 functions compared (the aim: at most 0.3 s). The functions are the real
 // ones of a saved bus of PCI Express functions with their extended lists, repeated over a
 // whole domain's addresses: equal buses cost a comparison of bytes; buses whose every function
-// differs cost decoding both sides of each, as far as the last difference.
+// differs cost walking both sides' lists and making the registers whose bytes differ.
 
 #include "cfgsnap/dump_file.h"
 #include "compare/bus_compare.h"
@@ -69,7 +69,7 @@ void BM_CompareEveryFunctionChanged(benchmark::State& state)
 BENCHMARK(BM_CompareEveryFunctionChanged)->Unit(benchmark::kMillisecond);
 
 // The last byte of every function changed: for the PCI Express functions, a byte of their
-// extended space, so that each is decoded whole on both sides.
+// extended space, past every structure of the lists that lead there.
 void BM_CompareEveryLastByteChanged(benchmark::State& state)
 {
     const std::vector<compare::BusFunction> a = MakeBus();

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -80,6 +81,40 @@ void ExpectSameBus(const cfgsnap::DumpFile& expected, const cfgsnap::DumpFile& a
     EXPECT_EQ(got.addresses, want.addresses);
     EXPECT_EQ(got.counts, want.counts);
     EXPECT_EQ(got.bytes, want.bytes);
+}
+
+// Each function's detail lines (those one tab in), by its address line's address.
+std::map<std::string, std::vector<std::string>> DetailLines(const std::string& text)
+{
+    std::map<std::string, std::vector<std::string>> details;
+    std::string address;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty())
+            continue;
+        if (line.size() > 1 && line[0] == '\t' && line[1] != '\t') {
+            details[address].push_back(line.substr(1));
+        } else if (line[0] != '\t' && line.find(": ") > 3) {
+            address = line.substr(0, line.find(' '));
+            details[address];
+        }
+    }
+    std::erase_if(details, [](const auto& entry) { return entry.second.empty(); });
+    return details;
+}
+
+// Every fact the reader took from the detail lines, as key=value, by the function's record.
+std::vector<std::pair<std::size_t, std::vector<std::string>>> FactsOf(const cfgsnap::DumpFile& dump)
+{
+    std::vector<std::pair<std::size_t, std::vector<std::string>>> all;
+    for (const cfgsnap::SavedFunctionFacts& saved : dump.facts) {
+        std::vector<std::string> facts;
+        for (const cfgsnap::Fact& known : saved.facts.all())
+            facts.push_back(known.key + "=" + known.value + " (" + known.source + ")");
+        std::sort(facts.begin(), facts.end());
+        all.emplace_back(saved.record, std::move(facts));
+    }
+    return all;
 }
 
 class Save : public ::testing::Test {
@@ -165,6 +200,9 @@ TEST_F(Save, TheLiveBusIsSavedAsLspciWritesIt)
         std::istringstream in(text);
         for (std::string line; std::getline(in, line);) {
             const bool bytes = line.size() > 3 && line.find(": ") <= 3;
+            // The detail lines are the system's facts, which lspci -xxxx does not write.
+            if (!line.empty() && line.front() == '\t')
+                continue;
             if (bytes) {
                 ++byteLines;
                 continue;
@@ -178,8 +216,71 @@ TEST_F(Save, TheLiveBusIsSavedAsLspciWritesIt)
     };
     const std::string text = ReadFile(m_home.path() / "live.txt");
     EXPECT_EQ(shape(text), shape(lspci.standardOutput));
-    // And it reads back to what it holds.
-    EXPECT_EQ(Lspci({"-F", (m_home.path() / "live.txt").string()}).standardOutput, text);
+    // And lspci reads it back to the same bytes.
+    std::string bytesOnly;
+    std::istringstream written(text);
+    for (std::string line; std::getline(written, line);) {
+        if (line.empty() || line.front() != '\t')
+            bytesOnly += line + '\n';
+    }
+    EXPECT_EQ(Lspci({"-F", (m_home.path() / "live.txt").string()}).standardOutput, bytesOnly);
+    // Each detail line is one that lspci -vvk writes of the same function.
+    const auto verbose = Lspci({"-vvk"});
+    const auto details = DetailLines(text);
+    const auto lspciDetails = DetailLines(verbose.standardOutput);
+    std::size_t lines = 0;
+    for (const auto& [address, saved] : details) {
+        ASSERT_EQ(lspciDetails.count(address), 1u) << address;
+        for (const std::string& line : saved) {
+            const auto& known = lspciDetails.at(address);
+            EXPECT_NE(std::find(known.begin(), known.end(), line), known.end()) << address << ": " << line;
+            ++lines;
+        }
+    }
+    // The kernel binds a driver to some function of any machine that runs this.
+    const bool anyDriver = verbose.standardOutput.find("\tKernel driver in use: ") != std::string::npos;
+    EXPECT_EQ(anyDriver, text.find("\tKernel driver in use: ") != std::string::npos);
+    EXPECT_TRUE(!anyDriver || lines > 0);
+}
+
+// A saved bus that holds the system's facts is saved with them, in the lines its source had, and
+// reads back to the same facts; lspci -F reads it back to the same bytes. Through the driver,
+// which serves the saved bus's facts, as well.
+TEST_F(Save, TheSystemsFactsAreSavedInTheLinesLspciWritesForThem)
+{
+    const std::string source = Fixture("machine_kvm_vvk_xxx.txt");
+    const auto fromFile = RunChild(options({"--save", "saved.txt", source}));
+    ASSERT_EQ(fromFile.exitStatus, 0) << fromFile.standardError;
+    ChildOptions driver = options({"--save", "served.txt"});
+    driver.environment.push_back("CFGSNAP_DUMP=" + source);
+    const auto fromDriver = RunChild(driver);
+    ASSERT_EQ(fromDriver.exitStatus, 0) << fromDriver.standardError;
+
+    const std::string original = ReadFile(source);
+    const std::vector<std::string> facts = {
+        "Kernel driver in use:", "Kernel modules:", "IOMMU group:", "NUMA node:",
+        "Physical Slot:",        "DeviceName:",     "Region ",      "Expansion ROM at "};
+    auto expected = DetailLines(original);
+    for (auto& [address, lines] : expected) {
+        std::erase_if(lines, [&](const std::string& line) {
+            return std::none_of(facts.begin(), facts.end(), [&](const std::string& label) {
+                return line.rfind(label, 0) == 0 && (label.back() == ':' || line.find("[size=") != std::string::npos);
+            });
+        });
+    }
+    std::erase_if(expected, [](const auto& entry) { return entry.second.empty(); });
+    ASSERT_FALSE(expected.empty());
+    for (const char* name : {"saved.txt", "served.txt"}) {
+        SCOPED_TRACE(name);
+        const auto path = m_home.path() / name;
+        const std::string text = ReadFile(path);
+        EXPECT_EQ(DetailLines(text), expected);
+        EXPECT_EQ(Lspci({"-F", path.string()}).standardOutput, Lspci({"-F", source}).standardOutput);
+        const cfgsnap::DumpFile want = cfgsnap::ReadDumpFile(source.c_str());
+        const cfgsnap::DumpFile got = cfgsnap::ReadDumpFile(path.string().c_str());
+        ExpectSameBus(want, got);
+        EXPECT_EQ(FactsOf(got), FactsOf(want));
+    }
 }
 
 // `slotweave --report -` and `--save FILE -` read the saved bus from a pipe.
