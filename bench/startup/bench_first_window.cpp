@@ -70,8 +70,8 @@ public:
         char* argv[] = {const_cast<char*>(m_path), nullptr};
         const auto start = Clock::now();
         pid_t pid = -1;
-        const int spawned = posix_spawn(&pid, m_path, &actions, nullptr, argv,
-                                        const_cast<char* const*>(m_environment.data()));
+        const int spawned =
+            posix_spawn(&pid, m_path, &actions, nullptr, argv, const_cast<char* const*>(m_environment.data()));
         posix_spawn_file_actions_destroy(&actions);
         if (spawned != 0)
             return -1;
