@@ -74,6 +74,7 @@ private:
     bool waitForExit(std::chrono::milliseconds bound);
 
     pid_t m_pid;
+    UniqueFd m_handle;    // the host's process handle (pidfd): readable once it has ended
     int m_exitStatus = 0; // as waitpid reports it, once reaped
     UniqueFd m_socket;
     bool m_elevated = false;
