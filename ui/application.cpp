@@ -2,6 +2,7 @@
 #include "ui/application.h"
 
 #include "ui/detail/look.h"
+#include "ui/detail/start_ahead.h"
 #include "ui/resources.h"
 #include "ui/window.h"
 #include "ui/window_system_failure.h"
@@ -182,6 +183,9 @@ int RunApplication(std::vector<std::string> qtArguments)
         }
     }
 
+    // The fonts and icons the first window needs are read beside the start (see start_ahead.h).
+    detail::StartAhead ahead;
+
     StartupLog log;
     log.program = baseName(qtArguments.front());
     g_startupLog = &log;
@@ -204,6 +208,8 @@ int RunApplication(std::vector<std::string> qtArguments)
     }
     if (application->name() != nullptr)
         QCoreApplication::setApplicationName(QString::fromUtf8(application->name()));
+    ahead.startIcons(application->preloadedIcons());
+    ahead.waitForFonts();
     // The program's own code answers a failed allocation where it can; one that gets this far
     // still ends the program with a word, not in std::terminate.
     try {
