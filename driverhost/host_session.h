@@ -5,6 +5,7 @@
 // request after another (load the image, open and close the device, device requests, unload)
 // until the driver is unloaded or the program hangs up.
 
+#include "platform/host_channel.h"
 #include "platform/kernel_driver_loader.h"
 #include "platform/unique_fd.h"
 
@@ -41,7 +42,7 @@ private:
     bool m_elevated;
     std::unique_ptr<platform::LoadedDriver> m_driver;
     platform::UniqueFd m_image; // the private copy, open while the driver is loaded
-    std::vector<unsigned char> m_incoming;
+    platform::ChannelBuffer m_incoming;
     std::vector<unsigned char> m_output;
     std::vector<unsigned char> m_batch;
 };

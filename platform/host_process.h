@@ -8,6 +8,7 @@
 
 #include "platform/command_error_capture.h"
 #include "platform/driver_host_protocol.h"
+#include "platform/host_channel.h"
 #include "platform/result.h"
 #include "platform/unique_fd.h"
 
@@ -79,7 +80,7 @@ private:
     UniqueFd m_socket;
     bool m_elevated = false;
     bool m_reaped = false;
-    std::vector<unsigned char> m_incoming;
+    ChannelBuffer m_incoming;
     std::unique_ptr<CommandErrorCapture> m_commandErrors;
 };
 
