@@ -5,7 +5,7 @@
 #include <QImageReader>
 
 #include <array>
-#include <system_error>
+#include <exception>
 
 #ifdef SLOTWEAVE_HAVE_FONTCONFIG
 #include <fontconfig/fontconfig.h>
@@ -20,13 +20,19 @@ constexpr std::array kIconSizes{256, 128, 64, 48, 32, 24, 22, 16};
 
 StartAhead* g_current = nullptr;
 
-// Runs `work` on a thread of its own; where no thread can be had, at once on this one.
-template <typename Work> auto Begin(Work work)
+// Runs `work` on a thread of its own; where no thread can be had, on this one when its result is
+// asked for; where not even that can be had, not at all (an invalid future: the caller does the
+// work the usual way).
+template <typename Work> auto Begin(Work work) -> std::future<decltype(work())>
 {
     try {
-        return std::async(std::launch::async, std::move(work));
-    } catch (const std::system_error&) {
-        return std::async(std::launch::deferred, std::move(work));
+        return std::async(std::launch::async, work);
+    } catch (const std::exception&) {
+    }
+    try {
+        return std::async(std::launch::deferred, work);
+    } catch (const std::exception&) {
+        return {};
     }
 }
 
