@@ -9,6 +9,7 @@
 #include "platform/kernel_driver_loader.h"
 #include "platform/unique_fd.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,7 +22,9 @@ public:
     HostSession(int socket, bool elevated);
 
     // Returns the host's exit status: 0 after an unload or when the program hung up.
-    int run();
+    // `afterHello` runs once the Hello is sent: what the host needs before the driver's code
+    // runs, but the program need not wait for.
+    int run(const std::function<void()>& afterHello = {});
 
 private:
     // Answers one request; false when the host is to end after it.
