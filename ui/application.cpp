@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -184,15 +185,19 @@ int RunApplication(std::vector<std::string> qtArguments)
     }
 
     // The fonts and icons the first window needs are read beside the start (see start_ahead.h).
+    // What was begun ahead has ended before the application goes: it is declared after it.
+    std::optional<QApplication> qtApplication;
     detail::StartAhead ahead;
 
     StartupLog log;
     log.program = baseName(qtArguments.front());
     g_startupLog = &log;
     log.previous = qInstallMessageHandler(holdStartupMessage);
-    QApplication qtApplication(qtArgc, qtArgv.data());
+    qtApplication.emplace(qtArgc, qtArgv.data());
     qInstallMessageHandler(log.previous);
     g_startupLog = nullptr;
+    // Before Qt reads any font, so that the configuration it reads is the one loaded ahead.
+    ahead.waitForFonts();
     for (const StartupLog::Held& held : log.held) {
         const QMessageLogContext context(nullptr, 0, nullptr, held.category.c_str());
         if (log.previous != nullptr)
@@ -209,7 +214,6 @@ int RunApplication(std::vector<std::string> qtArguments)
     if (application->name() != nullptr)
         QCoreApplication::setApplicationName(QString::fromUtf8(application->name()));
     ahead.startIcons(application->preloadedIcons());
-    ahead.waitForFonts();
     // The program's own code answers a failed allocation where it can; one that gets this far
     // still ends the program with a word, not in std::terminate.
     try {

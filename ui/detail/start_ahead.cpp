@@ -5,6 +5,7 @@
 #include <QImageReader>
 
 #include <array>
+#include <clocale>
 #include <exception>
 
 #ifdef SLOTWEAVE_HAVE_FONTCONFIG
@@ -71,6 +72,10 @@ StartAhead::StartAhead() : m_previous(g_current)
 {
     g_current = this;
 #ifdef SLOTWEAVE_HAVE_FONTCONFIG
+    // The locale the application sets as it comes up (QCoreApplication takes the environment's),
+    // set first: the configuration is read under it, and the application's own setting then
+    // changes nothing under the reading thread.
+    std::setlocale(LC_ALL, "");
     m_fonts = Begin([] { FcInit(); });
 #endif
 }
