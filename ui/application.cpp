@@ -196,6 +196,9 @@ int RunApplication(std::vector<std::string> qtArguments)
     qtApplication.emplace(qtArgc, qtArgv.data());
     qInstallMessageHandler(log.previous);
     g_startupLog = nullptr;
+    Application* application = Application::instance();
+    if (application != nullptr)
+        ahead.startIcons(application->preloadedIcons());
     // Before Qt reads any font, so that the configuration it reads is the one loaded ahead.
     ahead.waitForFonts();
     for (const StartupLog::Held& held : log.held) {
@@ -206,14 +209,12 @@ int RunApplication(std::vector<std::string> qtArguments)
             std::fprintf(stderr, "%s\n", qFormatLogMessage(held.type, context, held.message).toLocal8Bit().constData());
     }
 
-    Application* application = Application::instance();
     if (application == nullptr) {
         std::fputs("slotweave: no application object\n", stderr);
         return 1;
     }
     if (application->name() != nullptr)
         QCoreApplication::setApplicationName(QString::fromUtf8(application->name()));
-    ahead.startIcons(application->preloadedIcons());
     // The program's own code answers a failed allocation where it can; one that gets this far
     // still ends the program with a word, not in std::terminate.
     try {
