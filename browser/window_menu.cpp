@@ -7,7 +7,6 @@
 
 namespace {
 constexpr unsigned kStringAboutItem = 101;
-constexpr unsigned kApplicationIcon = 128;
 } // namespace
 
 void AppendAboutItem(ui::SystemMenu* menu)
@@ -24,6 +23,6 @@ void AppendAboutItem(ui::SystemMenu* menu)
 QIcon ApplicationIcon()
 {
     if (ui::Application* app = ui::Application::instance())
-        return app->LoadIcon(kApplicationIcon);
-    return ui::LoadIcon(kApplicationIcon);
+        return app->LoadIcon(kApplicationIconId);
+    return ui::LoadIcon(kApplicationIconId);
 }

@@ -25,5 +25,8 @@ void AppendAboutItem(ui::SystemMenu* menu);
     return (id & 0xFFF0) == IDM_ABOUTBOX;
 }
 
+// The application icon's resource.
+inline constexpr unsigned kApplicationIconId = 128;
+
 // Icon 128, loaded through the application object when there is one.
 [[nodiscard]] QIcon ApplicationIcon();

@@ -13,7 +13,7 @@
 #include <sys/stat.h>
 
 #ifdef SLOTWEAVE_HAVE_LIBKMOD
-#include <libkmod.h>
+#include "cfgsnap/kmod_library.h"
 #endif
 
 namespace cfgsnap {
@@ -129,44 +129,49 @@ void Fill(pci_access* access, void* data)
 
 #ifdef SLOTWEAVE_HAVE_LIBKMOD
 struct KmodContext {
-    kmod_ctx* context = kmod_new(nullptr, nullptr);
+    explicit KmodContext(const KmodLibrary& kmod) : kmod(kmod), context(kmod.newContext(nullptr, nullptr)) {}
     ~KmodContext()
     {
         if (context != nullptr)
-            kmod_unref(context);
+            kmod.unrefContext(context);
     }
-    KmodContext() = default;
     KmodContext(const KmodContext&) = delete;
     KmodContext& operator=(const KmodContext&) = delete;
+
+    const KmodLibrary& kmod;
+    kmod_ctx* context;
 };
 
 struct ModuleList {
-    kmod_list* list = nullptr;
-    ~ModuleList() { kmod_module_unref_list(list); }
-    ModuleList() = default;
+    explicit ModuleList(const KmodLibrary& kmod) : kmod(kmod) {}
+    ~ModuleList() { kmod.unrefList(list); }
     ModuleList(const ModuleList&) = delete;
     ModuleList& operator=(const ModuleList&) = delete;
+
+    const KmodLibrary& kmod;
+    kmod_list* list = nullptr;
 };
 
 // The modules whose aliases match, as `lspci -k` lists them; nothing without the module data
 // of the running kernel (a container, a system without /lib/modules).
 std::optional<std::string> MatchingModules(const std::string& alias)
 {
-    const KmodContext kmod;
-    if (kmod.context == nullptr || kmod_load_resources(kmod.context) < 0)
+    const KmodLibrary* kmod = Kmod();
+    if (kmod == nullptr)
         return std::nullopt;
-    ModuleList modules;
-    if (kmod_module_new_from_lookup(kmod.context, alias.c_str(), &modules.list) < 0)
+    const KmodContext context(*kmod);
+    if (context.context == nullptr || kmod->loadResources(context.context) < 0)
+        return std::nullopt;
+    ModuleList modules(*kmod);
+    if (kmod->newFromLookup(context.context, alias.c_str(), &modules.list) < 0)
         return std::nullopt;
     std::string names;
-    kmod_list* entry = nullptr;
-    kmod_list_foreach(entry, modules.list)
-    {
-        kmod_module* module = kmod_module_get_module(entry);
+    for (const kmod_list* entry = modules.list; entry != nullptr; entry = kmod->listNext(modules.list, entry)) {
+        kmod_module* module = kmod->getModule(entry);
         if (!names.empty())
             names += ", ";
-        names += kmod_module_get_name(module);
-        kmod_module_unref(module);
+        names += kmod->getName(module);
+        kmod->unrefModule(module);
     }
     return names;
 }

@@ -21,6 +21,8 @@ endif()
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # The dependencies are those of the shared libraries the installed files link (dpkg-shlibdeps).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The driver opens libkmod when it first looks up a function's modules, so no link names it.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS libkmod2)
 # Reading the whole configuration space as a user starts the driver host through pkexec.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS pkexec)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)

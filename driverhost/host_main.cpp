@@ -58,8 +58,8 @@ int main()
     ::signal(SIGPIPE, SIG_IGN);
 
     return driverhost::RunSupervised(kChannel, [elevated] {
-        std::thread(WatchForHangUp).detach();
         driverhost::HostSession session(kChannel, elevated);
-        return session.run();
+        // The watch starts before any request is read, so before any of the driver's code runs.
+        return session.run([] { std::thread(WatchForHangUp).detach(); });
     });
 }

@@ -21,9 +21,11 @@ namespace proto = platform::hostproto;
 
 HostSession::HostSession(int socket, bool elevated) : m_socket(socket), m_elevated(elevated) {}
 
-int HostSession::run()
+int HostSession::run(const std::function<void()>& afterHello)
 {
     reply(proto::Hello, 0, m_elevated ? proto::kHostElevated : 0);
+    if (afterHello)
+        afterHello();
     for (;;) {
         platform::Result<platform::ChannelMessage> message = platform::ReceiveChannelMessage(
             m_socket, m_incoming, sizeof(proto::Request) + proto::kMaxPayload, std::nullopt);

@@ -5,9 +5,11 @@
 // request after another (load the image, open and close the device, device requests, unload)
 // until the driver is unloaded or the program hangs up.
 
+#include "platform/host_channel.h"
 #include "platform/kernel_driver_loader.h"
 #include "platform/unique_fd.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,7 +22,9 @@ public:
     HostSession(int socket, bool elevated);
 
     // Returns the host's exit status: 0 after an unload or when the program hung up.
-    int run();
+    // `afterHello` runs once the Hello is sent: what the host needs before the driver's code
+    // runs, but the program need not wait for.
+    int run(const std::function<void()>& afterHello = {});
 
 private:
     // Answers one request; false when the host is to end after it.
@@ -41,7 +45,7 @@ private:
     bool m_elevated;
     std::unique_ptr<platform::LoadedDriver> m_driver;
     platform::UniqueFd m_image; // the private copy, open while the driver is loaded
-    std::vector<unsigned char> m_incoming;
+    platform::ChannelBuffer m_incoming;
     std::vector<unsigned char> m_output;
     std::vector<unsigned char> m_batch;
 };

@@ -56,21 +56,27 @@ std::vector<pid_t> ChildrenOf(pid_t parent)
 }
 
 // Kills and reaps every process below this one. A killed process's own children come to this
-// one in turn, so it goes on until none is left.
+// one in turn, so it goes on until none is left. As the reaper of everything below it, this
+// process has no child at all exactly when nothing of the driver is left: only then is the
+// (costly) look through /proc spared.
 void EndEveryDescendant()
 {
     const pid_t self = ::getpid();
     for (;;) {
-        const std::vector<pid_t> children = ChildrenOf(self);
-        for (pid_t child : children)
-            ::kill(child, SIGKILL);
-        const pid_t reaped = ::waitpid(-1, nullptr, children.empty() ? WNOHANG : 0);
+        const pid_t reaped = ::waitpid(-1, nullptr, WNOHANG);
         if (reaped < 0 && errno == ECHILD)
             return;
         if (reaped < 0 && errno != EINTR)
             return;
-        if (reaped == 0)
+        if (reaped != 0)
+            continue;
+        const std::vector<pid_t> children = ChildrenOf(self);
+        for (pid_t child : children)
+            ::kill(child, SIGKILL);
+        if (children.empty())
             ::usleep(1000); // a child that /proc did not list yet
+        else if (::waitpid(-1, nullptr, 0) < 0 && errno != EINTR)
+            return;
     }
 }
 

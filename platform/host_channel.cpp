@@ -170,7 +170,7 @@ Status SendChannelMessage(int socket, const void* header, std::size_t headerSize
     return {};
 }
 
-Result<ChannelMessage> ReceiveChannelMessage(int socket, std::vector<unsigned char>& buffer, std::size_t maxSize,
+Result<ChannelMessage> ReceiveChannelMessage(int socket, ChannelBuffer& buffer, std::size_t maxSize,
                                              std::optional<std::chrono::milliseconds> timeout)
 {
     std::optional<Clock::time_point> deadline;

@@ -10,10 +10,29 @@
 
 #include <chrono>
 #include <cstddef>
+#include <memory>
+#include <new>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace platform {
+
+// A receive buffer whose growth leaves the new bytes as they are: a message is read into the
+// front of it, and zeroing the rest (a megabyte for the largest message) would only fault in
+// pages that no message of the size usually sent ever touches.
+template <typename T> struct UninitializedAllocator : std::allocator<T> {
+    template <typename U> struct rebind {
+        using other = UninitializedAllocator<U>;
+    };
+    using std::allocator<T>::allocator;
+    template <typename U> void construct(U* place) noexcept { ::new (static_cast<void*>(place)) U; }
+    template <typename U, typename... Arguments> void construct(U* place, Arguments&&... arguments)
+    {
+        ::new (static_cast<void*>(place)) U(std::forward<Arguments>(arguments)...);
+    }
+};
+using ChannelBuffer = std::vector<unsigned char, UninitializedAllocator<unsigned char>>;
 
 struct ChannelMessage {
     std::size_t size = 0; // bytes received into the caller's buffer
@@ -29,7 +48,7 @@ Status SendChannelMessage(int socket, const void* header, std::size_t headerSize
 // which grows to `maxSize` and is kept for the next call; nullopt waits as long as it takes.
 // ERROR_PROCESS_ABORTED when the peer has gone, ERROR_TIMEOUT when nothing came in time,
 // ERROR_INSUFFICIENT_BUFFER when the message was larger than `maxSize`.
-Result<ChannelMessage> ReceiveChannelMessage(int socket, std::vector<unsigned char>& buffer, std::size_t maxSize,
+Result<ChannelMessage> ReceiveChannelMessage(int socket, ChannelBuffer& buffer, std::size_t maxSize,
                                              std::optional<std::chrono::milliseconds> timeout);
 
 } // namespace platform

@@ -5,14 +5,19 @@
 #include "platform/wait_pump.h"
 #include "platform/win32_errors.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <thread>
 
+#include <poll.h>
+
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 extern char** environ;
 
@@ -56,7 +61,11 @@ private:
 
 } // namespace
 
-HostProcess::HostProcess(Key, pid_t pid, UniqueFd socket) : m_pid(pid), m_socket(std::move(socket)) {}
+HostProcess::HostProcess(Key, pid_t pid, UniqueFd socket)
+    // Without a process handle (an old kernel) the host's end is looked for in growing pauses.
+    : m_pid(pid), m_handle(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0))), m_socket(std::move(socket))
+{
+}
 
 HostProcess::~HostProcess()
 {
@@ -227,9 +236,20 @@ bool HostProcess::waitForExit(std::chrono::milliseconds bound)
             m_exitStatus = gone == m_pid ? status : 0;
             return true;
         }
-        if (Clock::now() >= deadline)
+        const auto now = Clock::now();
+        if (now >= deadline)
             return false;
         PumpIfDue();
+        if (m_handle.valid()) {
+            // The process handle becomes readable the moment the host ends: no sleep overshoots.
+            auto wait = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
+            if (HasWaitPump())
+                wait = std::min(wait, kPumpInterval);
+            pollfd entry{m_handle.get(), POLLIN, 0};
+            if (::poll(&entry, 1, static_cast<int>(wait.count())) >= 0 || errno == EINTR)
+                continue;
+            m_handle.reset(); // watched the old way from now on
+        }
         std::this_thread::sleep_for(pause);
         pause = std::min(pause * 2, std::chrono::microseconds(10000));
     }

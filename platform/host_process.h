@@ -8,6 +8,7 @@
 
 #include "platform/command_error_capture.h"
 #include "platform/driver_host_protocol.h"
+#include "platform/host_channel.h"
 #include "platform/result.h"
 #include "platform/unique_fd.h"
 
@@ -74,11 +75,12 @@ private:
     bool waitForExit(std::chrono::milliseconds bound);
 
     pid_t m_pid;
+    UniqueFd m_handle;    // the host's process handle (pidfd): readable once it has ended
     int m_exitStatus = 0; // as waitpid reports it, once reaped
     UniqueFd m_socket;
     bool m_elevated = false;
     bool m_reaped = false;
-    std::vector<unsigned char> m_incoming;
+    ChannelBuffer m_incoming;
     std::unique_ptr<CommandErrorCapture> m_commandErrors;
 };
 

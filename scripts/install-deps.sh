@@ -10,7 +10,7 @@ set -euo pipefail
 # SQLite, and perl's pod2man, which the build needs for the manual page.
 run_packages=(
     g++ cmake ninja-build pkg-config
-    qt6-base-dev qt6-base-dev-tools libgl-dev
+    qt6-base-dev qt6-base-dev-tools libgl-dev libfontconfig-dev
     libpci-dev libkmod-dev pciutils pci.ids
     libsqlite3-dev
     perl

@@ -2,6 +2,7 @@
 #include "ui/application.h"
 
 #include "ui/detail/look.h"
+#include "ui/detail/start_ahead.h"
 #include "ui/resources.h"
 #include "ui/window.h"
 #include "ui/window_system_failure.h"
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -182,13 +184,23 @@ int RunApplication(std::vector<std::string> qtArguments)
         }
     }
 
+    // The fonts and icons the first window needs are read beside the start (see start_ahead.h).
+    // What was begun ahead has ended before the application goes: it is declared after it.
+    std::optional<QApplication> qtApplication;
+    detail::StartAhead ahead;
+
     StartupLog log;
     log.program = baseName(qtArguments.front());
     g_startupLog = &log;
     log.previous = qInstallMessageHandler(holdStartupMessage);
-    QApplication qtApplication(qtArgc, qtArgv.data());
+    qtApplication.emplace(qtArgc, qtArgv.data());
     qInstallMessageHandler(log.previous);
     g_startupLog = nullptr;
+    Application* application = Application::instance();
+    if (application != nullptr)
+        ahead.startIcons(application->preloadedIcons());
+    // Before Qt reads any font, so that the configuration it reads is the one loaded ahead.
+    ahead.waitForFonts();
     for (const StartupLog::Held& held : log.held) {
         const QMessageLogContext context(nullptr, 0, nullptr, held.category.c_str());
         if (log.previous != nullptr)
@@ -197,7 +209,6 @@ int RunApplication(std::vector<std::string> qtArguments)
             std::fprintf(stderr, "%s\n", qFormatLogMessage(held.type, context, held.message).toLocal8Bit().constData());
     }
 
-    Application* application = Application::instance();
     if (application == nullptr) {
         std::fputs("slotweave: no application object\n", stderr);
         return 1;

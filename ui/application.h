@@ -36,6 +36,9 @@ public:
 
     // Icon resource `id` (see ui/resources.h).
     [[nodiscard]] QIcon LoadIcon(unsigned id) const;
+    // The first window shows icon `id`: its images are decoded while the GUI comes up.
+    void PreloadIcon(unsigned id) { m_preloadedIcons.push_back(id); }
+    [[nodiscard]] const std::vector<unsigned>& preloadedIcons() const { return m_preloadedIcons; }
 
     // The three-dimensional look for dialog controls: bordered edits draw the style's sunken
     // frame instead of a flat line from then on. Returns TRUE.
@@ -71,6 +74,7 @@ private:
     Window* m_mainWindow = nullptr;
     MessageMap m_commands;
     bool m_helpInUse = false;
+    std::vector<unsigned> m_preloadedIcons;
 };
 
 inline constexpr UINT HELP_CONTEXT = 0x0001;

@@ -2,8 +2,9 @@
 #include "ui/resources.h"
 
 #include "res/string_table.h"
+#include "ui/detail/start_ahead.h"
 
-#include <QFile>
+#include <QPixmap>
 #include <QString>
 
 namespace ui {
@@ -19,13 +20,16 @@ std::optional<std::string> LoadString(unsigned id)
 QIcon LoadIcon(unsigned id)
 {
     QIcon icon;
-    // Every size the icon is drawn at, so that each place it shows (title bar, task switcher,
-    // dock) picks a drawn image rather than a scaled one.
-    for (const int size : {256, 128, 64, 48, 32, 24, 22, 16}) {
-        const QString path = QStringLiteral(":/icons/%1-%2.png").arg(id).arg(size);
-        if (QFile::exists(path))
-            icon.addFile(path, QSize(size, size));
+    // Decoded while Qt came up, when the start asked for it.
+    if (detail::StartAhead* ahead = detail::StartAhead::current()) {
+        if (const detail::IconImages* images = ahead->icon(id)) {
+            for (const auto& [size, image] : *images)
+                icon.addPixmap(QPixmap::fromImage(image));
+            return icon;
+        }
     }
+    for (const auto& [size, path] : detail::IconFiles(id))
+        icon.addFile(path, QSize(size, size));
     return icon;
 }
 

@@ -69,7 +69,7 @@ std::optional<std::pair<UniqueFd, UniqueFd>> SocketOfAnOrdinaryUser()
     int status = 0;
     if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return std::nullopt;
-    std::vector<unsigned char> buffer;
+    platform::ChannelBuffer buffer;
     auto first = platform::ReceiveChannelMessage(ours.get(), buffer, 16, kBound);
     auto second = platform::ReceiveChannelMessage(ours.get(), buffer, 16, kBound);
     if (!first.ok() || !second.ok())
@@ -138,7 +138,7 @@ private:
     UniqueFd m_socket;
     pid_t m_pid = -1;
     bool m_started = false;
-    std::vector<unsigned char> m_buffer;
+    platform::ChannelBuffer m_buffer;
 };
 
 std::vector<std::pair<std::uint32_t, std::uint32_t>> LiveAddresses()

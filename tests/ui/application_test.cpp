@@ -9,7 +9,10 @@
 #include "ui/registered_message.h"
 
 #include <QApplication>
+#include <QIcon>
+#include <QImage>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QStyle>
 #include <QTest>
 #include <QTimer>
@@ -190,6 +193,30 @@ TEST(Application, IconsComeThroughTheApplicationObjectWithTheirSizes)
         }
         EXPECT_EQ(application.LoadIcon(130).availableSizes(), QList<QSize>{QSize(32, 32)});
         EXPECT_TRUE(application.LoadIcon(4711).isNull());
+    };
+    run({"slotweave"});
+}
+
+// An icon the first window shows is decoded beside the start; it is still the icon its files
+// make, image for image, and the icons not named load as before.
+TEST(Application, APreloadedIconIsTheIconItsFilesMake)
+{
+    TestApplication application;
+    application.PreloadIcon(128);
+    application.body = [&] {
+        const QIcon preloaded = application.LoadIcon(128);
+        const QList<QSize> sizes = preloaded.availableSizes();
+        EXPECT_EQ(sizes.size(), 8);
+        for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+            SCOPED_TRACE(size);
+            ASSERT_TRUE(sizes.contains(QSize(size, size)));
+            const QImage drawn = preloaded.pixmap(size).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            const QImage file = QImage(QStringLiteral(":/icons/128-%1.png").arg(size))
+                                    .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            EXPECT_EQ(drawn, file);
+        }
+        EXPECT_EQ(application.LoadIcon(128).availableSizes(), sizes) << "the same every time it is asked for";
+        EXPECT_EQ(application.LoadIcon(130).availableSizes(), QList<QSize>{QSize(32, 32)});
     };
     run({"slotweave"});
 }
