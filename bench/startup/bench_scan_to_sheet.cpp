@@ -163,6 +163,9 @@ void BM_FirstOpenInTheRun(benchmark::State& state)
                 state.SkipWithError("more rounds than pages");
                 break;
             }
+            // Each open comes from the event loop, as a click does, with what the last one left
+            // to paint painted.
+            QCoreApplication::processEvents();
             const Clock::time_point start = Clock::now();
             sheet.SetActivePage(page);
             QWidget* shown = sheet.GetPage(page)->widget();
