@@ -197,8 +197,12 @@ std::vector<DetailsView*> OpenDetailsViews(const QWidget* sheetWindow)
     std::vector<DetailsView*> views;
     if (sheetWindow == nullptr)
         return views;
-    for (DetailsView* view : sheetWindow->findChildren<DetailsView*>(QString(), Qt::FindDirectChildrenOnly))
-        views.push_back(view);
+    // The view has no meta-object of its own, so Qt's lookup by class would take every dialog
+    // of the window (a file dialog, a message box) for one: the C++ type decides.
+    for (QDialog* dialog : sheetWindow->findChildren<QDialog*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (auto* view = dynamic_cast<DetailsView*>(dialog))
+            views.push_back(view);
+    }
     return views;
 }
 

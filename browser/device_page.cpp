@@ -51,60 +51,69 @@ PCIData::PCIData() : PropertyPage(102)
 
 PCIData::~PCIData() = default;
 
+PCIData::Controls& PCIData::controls()
+{
+    if (!m_controls)
+        m_controls = std::make_unique<Controls>();
+    return *m_controls;
+}
+
 void PCIData::DoDataExchange(ui::DataExchange& dx)
 {
+    Controls& c = controls();
     PropertyPage::DoDataExchange(dx);
-    dx.Bind(1037, m_functionNumber);
-    dx.Bind(1036, m_deviceNumber);
-    dx.Bind(1035, m_busNumber);
-    dx.Bind(1033, m_vendorName);
-    dx.Bind(1034, m_chipName);
-    dx.Bind(kHexButton, m_hex);
-    dx.Bind(kDecimalButton, m_decimal);
-    dx.Bind(1021, m_subsystemId);
-    dx.Bind(1020, m_subsystemVendorId);
-    dx.Bind(1028, m_romBaseAddress);
-    dx.Bind(1030, m_reserved2);
-    dx.Bind(1029, m_reserved1);
-    dx.Bind(1001, m_vendorId);
-    dx.Bind(1007, m_subClass);
-    dx.Bind(1004, m_status);
-    dx.Bind(1005, m_revisionId);
-    dx.Bind(1006, m_programmingInterface);
-    dx.Bind(1024, m_minGnt);
-    dx.Bind(1025, m_maxLat);
-    dx.Bind(1010, m_latencyTimer);
-    dx.Bind(1023, m_interruptPin);
-    dx.Bind(1022, m_interruptLine);
-    dx.Bind(1011, m_headerType);
-    dx.Bind(kFormatCombo, m_format);
-    dx.Bind(1002, m_deviceId);
-    dx.Bind(1026, m_dump);
-    dx.Bind(1003, m_command);
-    dx.Bind(1019, m_cisPointer);
-    dx.Bind(1009, m_cacheLineSize);
-    dx.Bind(1012, m_bist);
-    dx.Bind(1008, m_baseClass);
-    dx.Bind(1018, m_baseAddress5);
-    dx.Bind(1017, m_baseAddress4);
-    dx.Bind(1016, m_baseAddress3);
-    dx.Bind(1015, m_baseAddress2);
-    dx.Bind(1014, m_baseAddress1);
-    dx.Bind(1013, m_baseAddress0);
+    dx.Bind(1037, c.m_functionNumber);
+    dx.Bind(1036, c.m_deviceNumber);
+    dx.Bind(1035, c.m_busNumber);
+    dx.Bind(1033, c.m_vendorName);
+    dx.Bind(1034, c.m_chipName);
+    dx.Bind(kHexButton, c.m_hex);
+    dx.Bind(kDecimalButton, c.m_decimal);
+    dx.Bind(1021, c.m_subsystemId);
+    dx.Bind(1020, c.m_subsystemVendorId);
+    dx.Bind(1028, c.m_romBaseAddress);
+    dx.Bind(1030, c.m_reserved2);
+    dx.Bind(1029, c.m_reserved1);
+    dx.Bind(1001, c.m_vendorId);
+    dx.Bind(1007, c.m_subClass);
+    dx.Bind(1004, c.m_status);
+    dx.Bind(1005, c.m_revisionId);
+    dx.Bind(1006, c.m_programmingInterface);
+    dx.Bind(1024, c.m_minGnt);
+    dx.Bind(1025, c.m_maxLat);
+    dx.Bind(1010, c.m_latencyTimer);
+    dx.Bind(1023, c.m_interruptPin);
+    dx.Bind(1022, c.m_interruptLine);
+    dx.Bind(1011, c.m_headerType);
+    dx.Bind(kFormatCombo, c.m_format);
+    dx.Bind(1002, c.m_deviceId);
+    dx.Bind(1026, c.m_dump);
+    dx.Bind(1003, c.m_command);
+    dx.Bind(1019, c.m_cisPointer);
+    dx.Bind(1009, c.m_cacheLineSize);
+    dx.Bind(1012, c.m_bist);
+    dx.Bind(1008, c.m_baseClass);
+    dx.Bind(1018, c.m_baseAddress5);
+    dx.Bind(1017, c.m_baseAddress4);
+    dx.Bind(1016, c.m_baseAddress3);
+    dx.Bind(1015, c.m_baseAddress2);
+    dx.Bind(1014, c.m_baseAddress1);
+    dx.Bind(1013, c.m_baseAddress0);
 }
 
 ui::BOOL PCIData::OnInitDialog()
 {
+    Controls& c = controls();
     PropertyPage::OnInitDialog();
     // The fields without a label of their own get a name for assistive technology.
-    m_vendorName.SetAccessibleName("Vendor name");
-    m_chipName.SetAccessibleName("Chip");
-    m_format.SetAccessibleName("Dump format");
-    m_dump.SetAccessibleName("Device-specific bytes");
+    c.m_vendorName.SetAccessibleName("Vendor name");
+    c.m_chipName.SetAccessibleName("Chip");
+    c.m_format.SetAccessibleName("Dump format");
+    c.m_dump.SetAccessibleName("Device-specific bytes");
 
     CheckRadioButton(kHexButton, kDecimalButton, kHexButton);
-    m_format.Load(formatTable);
-    m_format.SetCurSel(0);
+    c.m_format.Load(formatTable);
+    c.m_format.SetCurSel(0);
     applySelectedFormat();
     ShowFields();
     explainFields();
@@ -117,11 +126,12 @@ ui::BOOL PCIData::OnInitDialog()
 
 void PCIData::ShowFields()
 {
+    Controls& c = controls();
     const browser::Radix radix =
-        m_hex.GetCheck() == ui::BST_CHECKED ? browser::Radix::Hexadecimal : browser::Radix::Decimal;
+        c.m_hex.GetCheck() == ui::BST_CHECKED ? browser::Radix::Hexadecimal : browser::Radix::Decimal;
 
-    showName(m_vendorName, browser::VendorField(m_record));
-    showName(m_chipName, browser::ChipField(m_record));
+    showName(c.m_vendorName, browser::VendorField(m_record));
+    showName(c.m_chipName, browser::ChipField(m_record));
 
     for (const browser::NumericField& field : browser::NumericFields(m_record, radix)) {
         if (CNumericEdit* edit = numericField(field.controlId))
@@ -129,14 +139,14 @@ void PCIData::ShowFields()
     }
 
     // The dump keeps its format: the radix is for the numeric fields only.
-    m_dump.ResetContent();
+    c.m_dump.ResetContent();
     const int readLines = browser::ReadDumpLineCount(m_recordBytes);
     int line = 0;
     for (const std::uint32_t value : browser::DumpValues(m_record)) {
         if (line++ < readLines)
-            m_dump.AddValue(value);
+            c.m_dump.AddValue(value);
         else
-            m_dump.AddUnreadLine();
+            c.m_dump.AddUnreadLine();
     }
 }
 
@@ -157,10 +167,11 @@ void PCIData::OnFormatSelected()
 
 void PCIData::applySelectedFormat()
 {
-    const int selected = m_format.GetCurSel();
+    Controls& c = controls();
+    const int selected = c.m_format.GetCurSel();
     if (selected < 0)
         return;
-    m_dump.SetFormat(static_cast<std::int32_t>(m_format.GetItemData(selected)));
+    c.m_dump.SetFormat(static_cast<std::int32_t>(c.m_format.GetItemData(selected)));
 }
 
 void PCIData::PostNcDestroy()
@@ -174,29 +185,29 @@ CNumericEdit* PCIData::numericField(int controlId)
 {
     struct Field {
         int controlId;
-        CNumericEdit PCIData::*member;
+        CNumericEdit Controls::*member;
     };
     static constexpr Field fields[] = {
-        {1001, &PCIData::m_vendorId},       {1002, &PCIData::m_deviceId},
-        {1003, &PCIData::m_command},        {1004, &PCIData::m_status},
-        {1005, &PCIData::m_revisionId},     {1006, &PCIData::m_programmingInterface},
-        {1007, &PCIData::m_subClass},       {1008, &PCIData::m_baseClass},
-        {1009, &PCIData::m_cacheLineSize},  {1010, &PCIData::m_latencyTimer},
-        {1011, &PCIData::m_headerType},     {1012, &PCIData::m_bist},
-        {1013, &PCIData::m_baseAddress0},   {1014, &PCIData::m_baseAddress1},
-        {1015, &PCIData::m_baseAddress2},   {1016, &PCIData::m_baseAddress3},
-        {1017, &PCIData::m_baseAddress4},   {1018, &PCIData::m_baseAddress5},
-        {1019, &PCIData::m_cisPointer},     {1020, &PCIData::m_subsystemVendorId},
-        {1021, &PCIData::m_subsystemId},    {1022, &PCIData::m_interruptLine},
-        {1023, &PCIData::m_interruptPin},   {1024, &PCIData::m_minGnt},
-        {1025, &PCIData::m_maxLat},         {1028, &PCIData::m_romBaseAddress},
-        {1029, &PCIData::m_reserved1},      {1030, &PCIData::m_reserved2},
-        {1035, &PCIData::m_busNumber},      {1036, &PCIData::m_deviceNumber},
-        {1037, &PCIData::m_functionNumber},
+        {1001, &Controls::m_vendorId},       {1002, &Controls::m_deviceId},
+        {1003, &Controls::m_command},        {1004, &Controls::m_status},
+        {1005, &Controls::m_revisionId},     {1006, &Controls::m_programmingInterface},
+        {1007, &Controls::m_subClass},       {1008, &Controls::m_baseClass},
+        {1009, &Controls::m_cacheLineSize},  {1010, &Controls::m_latencyTimer},
+        {1011, &Controls::m_headerType},     {1012, &Controls::m_bist},
+        {1013, &Controls::m_baseAddress0},   {1014, &Controls::m_baseAddress1},
+        {1015, &Controls::m_baseAddress2},   {1016, &Controls::m_baseAddress3},
+        {1017, &Controls::m_baseAddress4},   {1018, &Controls::m_baseAddress5},
+        {1019, &Controls::m_cisPointer},     {1020, &Controls::m_subsystemVendorId},
+        {1021, &Controls::m_subsystemId},    {1022, &Controls::m_interruptLine},
+        {1023, &Controls::m_interruptPin},   {1024, &Controls::m_minGnt},
+        {1025, &Controls::m_maxLat},         {1028, &Controls::m_romBaseAddress},
+        {1029, &Controls::m_reserved1},      {1030, &Controls::m_reserved2},
+        {1035, &Controls::m_busNumber},      {1036, &Controls::m_deviceNumber},
+        {1037, &Controls::m_functionNumber},
     };
     for (const Field& field : fields) {
         if (field.controlId == controlId)
-            return &(this->*field.member);
+            return &(controls().*field.member);
     }
     return nullptr;
 }

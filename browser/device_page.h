@@ -61,43 +61,51 @@ private:
     void addCopyPage();
     [[nodiscard]] std::string pageText();
 
-    CNumericEdit m_functionNumber;
-    CNumericEdit m_deviceNumber;
-    CNumericEdit m_busNumber;
-    ui::Edit m_vendorName;
-    ui::Edit m_chipName;
-    ui::RadioButton m_hex;
-    ui::RadioButton m_decimal;
-    CNumericEdit m_subsystemId;
-    CNumericEdit m_subsystemVendorId;
-    CNumericEdit m_romBaseAddress;
-    CNumericEdit m_reserved2;
-    CNumericEdit m_reserved1;
-    CNumericEdit m_vendorId;
-    CNumericEdit m_subClass;
-    CNumericEdit m_status;
-    CNumericEdit m_revisionId;
-    CNumericEdit m_programmingInterface;
-    CNumericEdit m_minGnt;
-    CNumericEdit m_maxLat;
-    CNumericEdit m_latencyTimer;
-    CNumericEdit m_interruptPin;
-    CNumericEdit m_interruptLine;
-    CNumericEdit m_headerType;
-    CIDCombo m_format;
-    CNumericEdit m_deviceId;
-    CDataDisplay m_dump;
-    CNumericEdit m_command;
-    CNumericEdit m_cisPointer;
-    CNumericEdit m_cacheLineSize;
-    CNumericEdit m_bist;
-    CNumericEdit m_baseClass;
-    CNumericEdit m_baseAddress5;
-    CNumericEdit m_baseAddress4;
-    CNumericEdit m_baseAddress3;
-    CNumericEdit m_baseAddress2;
-    CNumericEdit m_baseAddress1;
-    CNumericEdit m_baseAddress0;
+    // The page's controls, in the order of the page's layout. A sheet of a large bus holds tens of
+    // thousands of pages and the user opens a few, so they are made with the first that needs
+    // them (the window's making, or filling the fields) and go with the page.
+    struct Controls {
+        CNumericEdit m_functionNumber;
+        CNumericEdit m_deviceNumber;
+        CNumericEdit m_busNumber;
+        ui::Edit m_vendorName;
+        ui::Edit m_chipName;
+        ui::RadioButton m_hex;
+        ui::RadioButton m_decimal;
+        CNumericEdit m_subsystemId;
+        CNumericEdit m_subsystemVendorId;
+        CNumericEdit m_romBaseAddress;
+        CNumericEdit m_reserved2;
+        CNumericEdit m_reserved1;
+        CNumericEdit m_vendorId;
+        CNumericEdit m_subClass;
+        CNumericEdit m_status;
+        CNumericEdit m_revisionId;
+        CNumericEdit m_programmingInterface;
+        CNumericEdit m_minGnt;
+        CNumericEdit m_maxLat;
+        CNumericEdit m_latencyTimer;
+        CNumericEdit m_interruptPin;
+        CNumericEdit m_interruptLine;
+        CNumericEdit m_headerType;
+        CIDCombo m_format;
+        CNumericEdit m_deviceId;
+        CDataDisplay m_dump;
+        CNumericEdit m_command;
+        CNumericEdit m_cisPointer;
+        CNumericEdit m_cacheLineSize;
+        CNumericEdit m_bist;
+        CNumericEdit m_baseClass;
+        CNumericEdit m_baseAddress5;
+        CNumericEdit m_baseAddress4;
+        CNumericEdit m_baseAddress3;
+        CNumericEdit m_baseAddress2;
+        CNumericEdit m_baseAddress1;
+        CNumericEdit m_baseAddress0;
+    };
+    [[nodiscard]] Controls& controls();
+
+    std::unique_ptr<Controls> m_controls;
 
 public:
     // The function's record, copied in by the page's creator before the page joins a sheet.

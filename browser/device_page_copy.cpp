@@ -46,5 +46,5 @@ std::string PCIData::pageText()
         }
     }
     add(kFormatCombo);
-    return browser::CopiedPage(fields, m_dump.GetLineTexts());
+    return browser::CopiedPage(fields, controls().m_dump.GetLineTexts());
 }

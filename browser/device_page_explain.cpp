@@ -15,6 +15,7 @@
 
 void PCIData::explainFields()
 {
+    Controls& c = controls();
     const browser::SystemIdNames* names = browser::SharedSystemIdNames();
     // The driver's byte count covers the slot number before the configuration bytes.
     constexpr std::size_t kSlotBytes = offsetof(cfgsnap::ScanRecord, configSpace);
@@ -27,9 +28,9 @@ void PCIData::explainFields()
             control->SetExplanation(
                 browser::ExplainNumericField(m_record, field.controlId, names, readable, facts ? &*facts : nullptr));
     }
-    m_vendorName.SetExplanation(browser::ExplainVendorName(m_record, names));
-    m_chipName.SetExplanation(browser::ExplainChipName(m_record, names));
-    m_dump.SetLineExplainer([this, readable](int index) {
+    c.m_vendorName.SetExplanation(browser::ExplainVendorName(m_record, names));
+    c.m_chipName.SetExplanation(browser::ExplainChipName(m_record, names));
+    c.m_dump.SetLineExplainer([this, readable](int index) {
         return browser::ExplainDumpLine(std::span<const std::uint8_t, decode::kConfigBytes>(m_record.configSpace),
                                         cfgsnap::kDeviceSpecificOffset + 4 * static_cast<std::size_t>(index), readable);
     });

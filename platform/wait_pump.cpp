@@ -52,4 +52,11 @@ void PumpIfDue()
     current.lastRun = Clock::now();
 }
 
+void NoteEventsHandled()
+{
+    ThreadPump& current = Current();
+    if (current.pump)
+        current.lastRun = Clock::now();
+}
+
 } // namespace platform

@@ -28,8 +28,14 @@ private:
 // Whether this thread has a pump.
 bool HasWaitPump();
 
-// Runs this thread's pump if kPumpInterval has passed since it last ran. Cheap when there is no
-// pump or it ran a moment ago, so it may be called from every wait.
+// Runs this thread's pump if kPumpInterval has passed since it last ran, or since the thread's
+// own event loop last handled its events. Cheap when there is no pump or it ran a moment ago,
+// so it may be called from every wait.
 void PumpIfDue();
+
+// The thread's event loop has just handled what was waiting, as a pump would: a wait begun in
+// what it handles (a click that opens a page) does not pump before kPumpInterval has passed,
+// and so does not repaint the window in the middle of that work.
+void NoteEventsHandled();
 
 } // namespace platform

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "startup/run_event_pump.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
@@ -31,6 +32,10 @@ RunEventPump::RunEventPump(QWidget* dialog)
     : m_dialog(dialog), m_pump([] { QCoreApplication::processEvents(QEventLoop::AllEvents); })
 {
     QCoreApplication::instance()->installEventFilter(this);
+    // The event loop keeps the windows alive by itself while it runs; the waits need to pump
+    // only once it has been held up for a while.
+    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())
+        QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, this, [] { platform::NoteEventsHandled(); });
 }
 
 RunEventPump::~RunEventPump()

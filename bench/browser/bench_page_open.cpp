@@ -9,6 +9,7 @@
 #include "browser/register_explain.h"
 #include "browser/system_id_names.h"
 
+#include "ui/detail/look.h"
 #include "ui/property_sheet.h"
 #include "ui/tree_view.h"
 
@@ -77,9 +78,12 @@ double seconds(Clock::time_point from, Clock::time_point to)
     return std::chrono::duration<double>(to - from).count();
 }
 
-// Opening one device page for the first time and painting it.
+// Opening one device page for the first time and painting it; with argument 1 in the sunken
+// look the program asks for, with 0 in the flat one a window system draws by default.
 void BM_OpenDevicePage(benchmark::State& state)
 {
+    const bool sunken = ui::detail::threeDLook();
+    ui::detail::setThreeDLook(state.range(0) != 0);
     for (auto _ : state) {
         runSheet(1, [&state](ui::PropertySheet& sheet) {
             const Clock::time_point start = Clock::now();
@@ -90,8 +94,9 @@ void BM_OpenDevicePage(benchmark::State& state)
             state.SetIterationTime(seconds(start, Clock::now()));
         });
     }
+    ui::detail::setThreeDLook(sunken);
 }
-BENCHMARK(BM_OpenDevicePage)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenDevicePage)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // Opening the sheet's index page with its tree of `pages` functions, painted once.
 void BM_OpenIndexPage(benchmark::State& state)

@@ -20,12 +20,14 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QEvent>
+#include <QImage>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 
 namespace {
 
@@ -129,6 +131,85 @@ void BM_ScanToSheet(benchmark::State& state)
     // The part after the scan: the sheet built, filled and shown.
     state.counters["sheet_ms"] = 1000 * sheetSeconds / static_cast<double>(state.iterations());
 }
+
+// The first open of a device page in the real run, with the driver still serving the bus (the
+// page asks it for its regions' sizes), and the page painted: each round opens a page never
+// opened before, from the end of the bus backwards.
+void BM_FirstOpenInTheRun(benchmark::State& state)
+{
+    const auto functions = static_cast<std::size_t>(state.range(0));
+    testsupport::TempDir folder;
+    const std::string dump = (folder.path() / "bus.txt").string();
+    if (!cfgsnapbench::WriteDump(dump, functions)) {
+        state.SkipWithError("cannot write the dump");
+        return;
+    }
+    const std::filesystem::path driver = folder.path() / "CFGSNAP.sys";
+    std::filesystem::copy_file(testsupport::BinDir() / "CFGSNAP.sys", driver);
+    testsupport::ScopedEnv home("XDG_CONFIG_HOME", (folder.path() / "config").string());
+    testsupport::ScopedEnv bus("CFGSNAP_DUMP", dump);
+    if (!registry::SetRegistryString(win32::HKEY_CURRENT_USER, "CfgSnap Driver", driver.string())) {
+        state.SkipWithError("cannot store the driver path");
+        return;
+    }
+    CPCIStartup dialog;
+    bool ran = false;
+    QObject context;
+    const auto measure = [&](CSlotweaveDlg& sheet) {
+        ran = true;
+        int page = sheet.GetPageCount() - 1;
+        for (auto _ : state) {
+            if (page < 1) {
+                state.SkipWithError("more rounds than pages");
+                break;
+            }
+            // Each open comes from the event loop, as a click does, with what the last one left
+            // to paint painted.
+            QCoreApplication::processEvents();
+            const Clock::time_point start = Clock::now();
+            sheet.SetActivePage(page);
+            QWidget* shown = sheet.GetPage(page)->widget();
+            QImage image(shown->size(), QImage::Format_ARGB32_Premultiplied);
+            shown->render(&image);
+            state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+            --page;
+        }
+        sheet.EndDialog(ui::IDOK);
+    };
+    class ShownFilter : public QObject {
+    public:
+        explicit ShownFilter(std::function<void(CSlotweaveDlg&)> onShown) : m_onShown(std::move(onShown)) {}
+
+    protected:
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            auto* widget = event->type() == QEvent::Show ? qobject_cast<QWidget*>(watched) : nullptr;
+            if (widget != nullptr && widget->isWindow() && !m_seen) {
+                if (auto* sheet = dynamic_cast<CSlotweaveDlg*>(ui::Window::FromWidget(widget))) {
+                    m_seen = true;
+                    QTimer::singleShot(kSettleMs, widget, [this, sheet] { m_onShown(*sheet); });
+                }
+            }
+            return QObject::eventFilter(watched, event);
+        }
+
+    private:
+        std::function<void(CSlotweaveDlg&)> m_onShown;
+        bool m_seen = false;
+    } filter(measure);
+    qApp->installEventFilter(&filter);
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &context, [&] {
+        if (!dialog.GetDlgItemText(1041).empty())
+            dialog.EndDialog(ui::IDOK);
+    });
+    poll.start(1);
+    dialog.DoModal();
+    qApp->removeEventFilter(&filter);
+    if (!ran)
+        state.SkipWithError("the browser did not open");
+}
+BENCHMARK(BM_FirstOpenInTheRun)->Arg(4096)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // Large buses take fewer rounds, so that the whole set stays within a few minutes.
 BENCHMARK(BM_ScanToSheet)->Arg(64)->Arg(1024)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -7,6 +7,7 @@
 #include "browser/browser_sheet.h"
 #include "browser/device_page.h"
 #include "browser/index_page.h"
+#include "ui/detail/look.h"
 #include "ui/tree_view.h"
 
 #include <QAbstractButton>
@@ -277,6 +278,8 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // The sunken look the program asks for at its start: what the user sees and waits for.
+    ui::detail::setThreeDLook(true);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

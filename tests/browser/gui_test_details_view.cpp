@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDialog>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
@@ -271,6 +272,16 @@ TEST(DetailsView, FromTheIndexPageEnabledAsGotoIsWithGotoStillTheDefault)
         QTest::keyClick(tree.widget(), Qt::Key_Return);
         EXPECT_EQ(fixture.sheet().GetActiveIndex(), 1);
     });
+}
+
+// The sheet's window has other dialogs beside its Details views (a file dialog, a message box):
+// only the views are views.
+TEST(DetailsView, OnlyTheSheetsDetailsViewsAreTakenForOpenViews)
+{
+    QWidget window;
+    auto* other = new QDialog(&window);
+    other->setObjectName(QStringLiteral("otherDialog"));
+    EXPECT_TRUE(browser::OpenDetailsViews(&window).empty());
 }
 
 } // namespace

@@ -34,7 +34,11 @@ QStyleOptionTab::TabPosition positionOf(int index, int count)
 } // namespace
 
 SheetTabBar::SheetTabBar(QWidget* parent)
-    : QWidget(parent), m_left(new QToolButton(this)), m_right(new QToolButton(this))
+    : QWidget(parent), m_widths([this](std::u16string_view title) {
+          return Measure(*this)(
+              QString::fromRawData(reinterpret_cast<const QChar*>(title.data()), static_cast<qsizetype>(title.size())));
+      }),
+      m_left(new QToolButton(this)), m_right(new QToolButton(this))
 {
     installSheetTabsAccessibility();
     setFocusPolicy(Qt::TabFocus);
@@ -102,9 +106,10 @@ int SheetTabBar::Measure::operator()(const QString& text)
     return m_bar.style()->sizeFromContents(QStyle::CT_TabBarTab, &m_option, content, &m_bar).width();
 }
 
-int SheetTabBar::measure(const QString& text) const
+int SheetTabBar::measure(const QString& text)
 {
-    return Measure(*this)(text);
+    return m_widths.width(
+        std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())));
 }
 
 void SheetTabBar::remeasure()
@@ -117,7 +122,7 @@ void SheetTabBar::remeasure()
     m_tabHeight = 0;
     m_tabHeight = style()->sizeFromContents(QStyle::CT_TabBarTab, &option, content, this).height();
     m_row.clear();
-    Measure measure(*this);
+    m_widths.forget();
     for (int index = 0; index < static_cast<int>(m_textEnds.size()) - 1; ++index)
         m_row.append(measure(textOf(index)));
     layoutArrows();
@@ -135,7 +140,7 @@ void SheetTabBar::addTab(const QString& text)
 {
     appendText(text);
     m_row.append(measure(text));
-    grabMnemonic(count() - 1);
+    grabMnemonic(count() - 1, text);
     layoutArrows();
     update();
     if (m_current < 0)
@@ -149,11 +154,10 @@ void SheetTabBar::addTabs(const std::vector<QString>& texts)
         length += text.size();
     m_textData.reserve(length);
     m_textEnds.reserve(m_textEnds.size() + texts.size());
-    Measure measure(*this);
     for (const QString& text : texts) {
         appendText(text);
         m_row.append(measure(text));
-        grabMnemonic(count() - 1);
+        grabMnemonic(count() - 1, text);
     }
     layoutArrows();
     update();
@@ -173,7 +177,7 @@ void SheetTabBar::setTabText(int index, const QString& text)
     for (std::size_t i = at + 1; i < m_textEnds.size(); ++i)
         m_textEnds[i] += change;
     m_row.setWidth(index, measure(text));
-    grabMnemonic(index);
+    grabMnemonic(index, text);
     layoutArrows();
     update();
 }
@@ -299,9 +303,8 @@ void SheetTabBar::layoutArrows()
     scrollTo(m_current >= 0 ? m_row.offsetToShow(m_current, m_offset, viewWidth()) : m_offset);
 }
 
-void SheetTabBar::grabMnemonic(int index)
+void SheetTabBar::grabMnemonic(int index, const QString& text)
 {
-    const QString text = tabText(index);
     if (!text.contains(QLatin1Char('&')))
         return;
     const QKeySequence key = QKeySequence::mnemonic(text);

@@ -18,6 +18,7 @@
 // The page area under the strip holds page containers, each made when its page is first shown.
 
 #include "ui/detail/sheet_tabs_layout.h"
+#include "ui/detail/sheet_tabs_widths.h"
 
 #include <QFontMetrics>
 #include <QPointer>
@@ -87,7 +88,8 @@ private:
         QStyleOptionTab m_option;
         int m_space = 0;
     };
-    [[nodiscard]] int measure(const QString& text) const;
+    // The tab's width, measured once for all titles that come out alike (TabWidths).
+    [[nodiscard]] int measure(const QString& text);
     void remeasure();
     // The width of the strip that shows tabs: all of it, less the arrows while they are shown.
     [[nodiscard]] int viewWidth() const;
@@ -97,7 +99,7 @@ private:
     void pointArrows();
     void scrollTo(int offset);
     void layoutArrows();
-    void grabMnemonic(int index);
+    void grabMnemonic(int index, const QString& text);
     void releaseMnemonic(int index);
     void announceCurrent();
     // Tells assistive technology that the chosen tab has the focus, while the strip has it.
@@ -112,6 +114,7 @@ private:
     QString m_textData;
     std::vector<int> m_textEnds{0};
     TabRow m_row;
+    TabWidths m_widths;
     // Only tabs whose text has a mnemonic hold a shortcut: (shortcut id, tab).
     std::vector<std::pair<int, int>> m_mnemonics;
     int m_current = -1;
