@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace {
 
 class ApplicationTest : public ::testing::Test {
@@ -19,9 +21,11 @@ protected:
     ApplicationTest() : m_configHome("XDG_CONFIG_HOME", (m_home.path() / "config").string())
     {
         win32::testing::ResetServiceManager();
-        // A driver without records: the run completes without a sheet to browse.
-        EXPECT_TRUE(registry::SetRegistryString(win32::HKEY_CURRENT_USER, "CfgSnap Driver",
-                                                testsupport::ImageFile("test_no_record.sys").string()));
+        // A driver without records: the run completes without a sheet to browse. A copy of its
+        // own: a driver file is opened without sharing, and tests beside this one run the same image.
+        const std::filesystem::path image = m_home.path() / "test_no_record.sys";
+        std::filesystem::copy_file(testsupport::ImageFile("test_no_record.sys"), image);
+        EXPECT_TRUE(registry::SetRegistryString(win32::HKEY_CURRENT_USER, "CfgSnap Driver", image.string()));
     }
     ~ApplicationTest() override { win32::testing::ResetServiceManager(); }
 
