@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -133,6 +135,45 @@ TEST(LookupDevice, EveryPairResolvesToItsFirstRow)
         ASSERT_EQ(pciids::LookupDevice(row.vendorId, row.deviceId, chipName, description), win32::TRUE) << "row " << i;
         EXPECT_EQ(chipName, pciids::DeviceTable[first].chipName) << "row " << i;
         EXPECT_EQ(description, pciids::DeviceTable[first].description) << "row " << i;
+    }
+}
+
+// Every ID, in the table or not, answers as a scan from the first row would.
+TEST(LookupVendor, EveryIdAnswersAsAScanFromTheFirstRow)
+{
+    for (std::uint32_t id = 0; id <= 0xFFFF; ++id) {
+        const auto vendorId = static_cast<std::uint16_t>(id);
+        const auto scanned = std::find_if(pciids::VendorTable.begin(), pciids::VendorTable.end(),
+                                          [&](const auto& row) { return row.vendorId == vendorId; });
+        std::string shortName(kFirstBefore);
+        std::string fullName(kSecondBefore);
+        const bool found = pciids::LookupVendor(vendorId, shortName, fullName) == win32::TRUE;
+        ASSERT_EQ(found, scanned != pciids::VendorTable.end()) << "vendor " << id;
+        EXPECT_EQ(shortName, found ? scanned->shortName : kFirstBefore) << "vendor " << id;
+        EXPECT_EQ(fullName, found ? scanned->fullName : kSecondBefore) << "vendor " << id;
+    }
+}
+
+// Pairs beside those of the table, and a table vendor's IDs paired with another's devices.
+TEST(LookupDevice, PairsNearTheTablesAnswerAsAScanFromTheFirstRow)
+{
+    for (const auto& row : pciids::DeviceTable) {
+        for (int vendorStep : {-1, 0, 1}) {
+            for (int deviceStep : {-1, 0, 1}) {
+                const auto vendorId = static_cast<std::uint16_t>(row.vendorId + vendorStep);
+                const auto deviceId = static_cast<std::uint16_t>(row.deviceId + deviceStep);
+                const auto scanned =
+                    std::find_if(pciids::DeviceTable.begin(), pciids::DeviceTable.end(), [&](const auto& other) {
+                        return other.vendorId == vendorId && other.deviceId == deviceId;
+                    });
+                std::string chipName(kFirstBefore);
+                std::string description(kSecondBefore);
+                const bool found = pciids::LookupDevice(vendorId, deviceId, chipName, description) == win32::TRUE;
+                ASSERT_EQ(found, scanned != pciids::DeviceTable.end()) << vendorId << ":" << deviceId;
+                EXPECT_EQ(chipName, found ? scanned->chipName : kFirstBefore) << vendorId << ":" << deviceId;
+                EXPECT_EQ(description, found ? scanned->description : kSecondBefore) << vendorId << ":" << deviceId;
+            }
+        }
     }
 }
 
