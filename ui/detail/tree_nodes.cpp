@@ -22,9 +22,21 @@ TreeNodes::Id TreeNodes::insert(Id parent, std::size_t position, std::string_vie
 {
     if (parent != kRoot && !contains(parent))
         return kNone;
+    return insert(parent, position, keep(text));
+}
+
+TreeNodes::Id TreeNodes::insertByCallback(Id parent, std::size_t position)
+{
+    if (parent != kRoot && !contains(parent))
+        return kNone;
+    return insert(parent, position, TextRef{kCallbackBlock, 0, 0});
+}
+
+TreeNodes::Id TreeNodes::insert(Id parent, std::size_t position, TextRef text)
+{
     const auto id = static_cast<Id>(m_nodes.size());
     Node node;
-    node.text = keep(text);
+    node.text = text;
     node.parent = parent;
     m_nodes.push_back(std::move(node));
     std::vector<Id>& siblings = m_nodes[parent].children;
@@ -79,7 +91,7 @@ TreeNodes::TextRef TreeNodes::keep(std::string_view text)
 std::string_view TreeNodes::text(Id id) const
 {
     const TextRef& ref = m_nodes[id].text;
-    if (ref.length == 0)
+    if (ref.length == 0 || ref.block == kCallbackBlock)
         return {};
     return std::string_view(m_textBlocks[ref.block]).substr(ref.offset, ref.length);
 }

@@ -27,6 +27,8 @@ public:
     // A new node as child `position` of `parent` (clamped to its children's count); kNone for
     // a parent that is no node.
     Id insert(Id parent, std::size_t position, std::string_view text);
+    // A new node that keeps no text: its owner makes its text each time it is wanted.
+    Id insertByCallback(Id parent, std::size_t position);
     // Drops every node but the root.
     void clear();
 
@@ -40,8 +42,11 @@ public:
     [[nodiscard]] Id child(Id parent, std::size_t position) const;
     [[nodiscard]] std::size_t childCount(Id parent) const { return m_nodes[parent].children.size(); }
 
+    // Empty for a node whose text is made by its owner.
     [[nodiscard]] std::string_view text(Id id) const;
-    // A text set again takes new room; the old one's is given back when the tree is cleared.
+    [[nodiscard]] bool textByCallback(Id id) const { return m_nodes[id].text.block == kCallbackBlock; }
+    // A text set again takes new room; the old one's is given back when the tree is cleared. A
+    // node whose text was made by its owner keeps the text set from then on.
     void setText(Id id, std::string_view text);
     [[nodiscard]] std::uint64_t data(Id id) const { return m_nodes[id].data; }
     void setData(Id id, std::uint64_t data) { m_nodes[id].data = data; }
@@ -65,6 +70,8 @@ public:
 
 private:
     // Where a text is kept: its block, its start in it and its length.
+    // The block of a node that keeps no text.
+    static constexpr std::uint32_t kCallbackBlock = UINT32_MAX;
     struct TextRef {
         std::uint32_t block = 0;
         std::uint32_t offset = 0;
@@ -82,6 +89,7 @@ private:
         bool hidden = false;
         bool stale = false; // its children's shown rows are to be worked out again
     };
+    Id insert(Id parent, std::size_t position, TextRef text);
     void renumber(Id parent, std::size_t from);
     void settle(Node& parent);
 
