@@ -158,8 +158,10 @@ ui::BOOL CIndex::OnInitDialog()
 
     browser::FollowIndexPageGrowth(*this);
     m_byVendor.SetCheck(ui::BST_CHECKED);
+    labelTree();
     buildTree();
     explainTree();
+    takeTodaysNamesSoon();
     // Ctrl+C in the tree copies the selected node with everything below it.
     browser::AddCopyCommands(*m_tree.widget(),
                              {{0, QKeySequence::Copy, [this] { return selectedBranchText(m_tree); }}});
@@ -237,9 +239,6 @@ void CIndex::buildTree()
         OnFindChanged();
     if (view != nullptr)
         view->setUpdatesEnabled(true);
-    // The new nodes carry the built-in labels.
-    m_nextRelabel = 0;
-    relabelSoon();
 }
 
 int CIndex::addGroupNode(ui::HTREEITEM item, int parentNode)
@@ -419,9 +418,17 @@ ui::HTREEITEM CIndex::FindOrAddVendor(const std::string& shortName, const std::s
 
 ui::HTREEITEM CIndex::AddDevice(ui::HTREEITEM vendor, const PCIData& page, int index)
 {
-    TreeViewModel model(m_tree);
-    return TreeViewModel::handle(
-        browser::AddDevice(model, TreeViewModel::item(vendor), page.m_record, static_cast<std::uint32_t>(index)));
+    // The nodes browser::AddDevice makes, with their texts left to labelNode.
+    if (vendor == nullptr)
+        return nullptr;
+    ui::HTREEITEM device = m_tree.InsertItem(ui::LPSTR_TEXTCALLBACK, vendor, ui::TVI_LAST);
+    if (device == nullptr)
+        return nullptr;
+    m_tree.SetItemData(device, static_cast<ui::DWORD_PTR>(index));
+    const std::size_t lines = browser::DeviceDetailCount(page.m_record);
+    for (std::size_t line = 0; line < lines; ++line)
+        m_tree.InsertItem(ui::LPSTR_TEXTCALLBACK, device, ui::TVI_LAST);
+    return device;
 }
 
 void CIndex::OnGoto()
