@@ -15,7 +15,23 @@ constexpr std::size_t kTextBlockBytes = 64 * 1024;
 
 TreeNodes::TreeNodes()
 {
-    m_nodes.emplace_back();
+    m_nodes.push_back(Node{});
+}
+
+void TreeNodes::NodeBlocks::push_back(Node node)
+{
+    if (m_size % kBlockNodes == 0) {
+        m_blocks.emplace_back();
+        m_blocks.back().reserve(kBlockNodes);
+    }
+    m_blocks.back().push_back(std::move(node));
+    ++m_size;
+}
+
+void TreeNodes::NodeBlocks::clear()
+{
+    m_blocks.clear();
+    m_size = 0;
 }
 
 TreeNodes::Id TreeNodes::insert(Id parent, std::size_t position, std::string_view text)
@@ -67,7 +83,7 @@ void TreeNodes::renumber(Id parent, std::size_t from)
 void TreeNodes::clear()
 {
     m_nodes.clear();
-    m_nodes.emplace_back();
+    m_nodes.push_back(Node{});
     m_stale.clear();
     m_textBlocks.clear();
 }

@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
-// The nodes of a tree view, kept compactly: one entry per node in a vector, each with its text,
-// its item data, its parent and its children by number. A tree of a large bus holds hundreds of
+// The nodes of a tree view, kept compactly: one entry per node, each with its text, its item
+// data, its parent and its children by number. A tree of a large bus holds hundreds of
 // thousands of nodes, so a node costs a few dozen bytes and no allocation of its own beyond a
-// list of children: the texts are kept one after another in large blocks. Hidden nodes keep their place among their
+// list of children: the texts are kept one after another in large blocks, or not at all for a
+// node whose owner makes its text when it is wanted. Hidden nodes keep their place among their
 // siblings; the rows a view sees are the shown ones, so a view never has to hide rows one by one.
 
 #include <cstdint>
@@ -69,25 +70,43 @@ public:
     [[nodiscard]] bool inView(Id id) const;
 
 private:
-    // Where a text is kept: its block, its start in it and its length.
     // The block of a node that keeps no text.
     static constexpr std::uint32_t kCallbackBlock = UINT32_MAX;
+    // Where a text is kept: its block, its start in it and its length.
     struct TextRef {
         std::uint32_t block = 0;
         std::uint32_t offset = 0;
         std::uint32_t length = 0;
     };
+    // 64 bytes: the two flags share the row's word.
     struct Node {
-        TextRef text;
         std::uint64_t data = 0;
         std::vector<Id> children;
         // The shown children, kept only while some child is hidden.
         std::unique_ptr<std::vector<Id>> shown;
+        TextRef text;
         Id parent = kNone;
         std::uint32_t position = 0;
-        std::uint32_t row = 0;
-        bool hidden = false;
-        bool stale = false; // its children's shown rows are to be worked out again
+        std::uint32_t row : 30 = 0;
+        std::uint32_t hidden : 1 = 0;
+        std::uint32_t stale : 1 = 0; // its children's shown rows are to be worked out again
+    };
+    static_assert(sizeof(Node) <= 64, "a node stays within a cache line");
+    // The nodes in blocks of a fixed count: a growing tree never moves its nodes, so it never
+    // holds them twice over as a doubling vector does while it grows, and the unused end of the
+    // last block is never touched.
+    class NodeBlocks {
+    public:
+        [[nodiscard]] Node& operator[](Id id) { return m_blocks[id / kBlockNodes][id % kBlockNodes]; }
+        [[nodiscard]] const Node& operator[](Id id) const { return m_blocks[id / kBlockNodes][id % kBlockNodes]; }
+        [[nodiscard]] std::size_t size() const { return m_size; }
+        void push_back(Node node);
+        void clear();
+
+    private:
+        static constexpr std::size_t kBlockNodes = 4096;
+        std::vector<std::vector<Node>> m_blocks;
+        std::size_t m_size = 0;
     };
     Id insert(Id parent, std::size_t position, TextRef text);
     void renumber(Id parent, std::size_t from);
@@ -95,7 +114,7 @@ private:
 
     [[nodiscard]] TextRef keep(std::string_view text);
 
-    std::vector<Node> m_nodes;
+    NodeBlocks m_nodes;
     std::vector<Id> m_stale;
     // Texts, one after another; a block is never moved once made, so a full one is left as it
     // is and a new one begun.
