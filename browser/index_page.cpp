@@ -42,6 +42,7 @@ constexpr int kSaveAsButton = 1047;
 constexpr int kByVendor = 1050;
 constexpr int kByConnection = 1051;
 constexpr int kCompareButton = 1052;
+constexpr std::size_t kGroupNodesExpected = 64;
 
 // Enter and Escape in the Find field are the field's: Enter goes to the first function found
 // (not to the default button), Escape empties the field (and only closes the sheet when it is
@@ -227,6 +228,9 @@ void CIndex::buildTree()
     m_nodes.clear();
     m_groupNodes.clear();
     m_nodeOfPage.assign(GetSheet() != nullptr ? static_cast<std::size_t>(GetSheet()->GetPageCount()) : 0, -1);
+    // A node per function, and a few for vendors or root buses: made room for at once, so that
+    // a large bus never holds the list twice while it grows.
+    m_nodes.reserve(m_nodeOfPage.size() + kGroupNodesExpected);
     QWidget* view = m_tree.widget();
     if (view != nullptr)
         view->setUpdatesEnabled(false);
