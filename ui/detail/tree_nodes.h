@@ -3,8 +3,8 @@
 
 // The nodes of a tree view, kept compactly: one entry per node, each with its text, its item
 // data, its parent and its children by number. A tree of a large bus holds hundreds of
-// thousands of nodes, so a node costs a few dozen bytes and no allocation of its own beyond a
-// list of children: the texts are kept one after another in large blocks, or not at all for a
+// thousands of nodes, so a node costs a few dozen bytes and no allocation of its own, and a
+// node with children a list of them: the texts are kept one after another in large blocks, or not at all for a
 // node whose owner makes its text when it is wanted. Hidden nodes keep their place among their
 // siblings; the rows a view sees are the shown ones, so a view never has to hide rows one by one.
 
@@ -41,7 +41,7 @@ public:
     [[nodiscard]] std::size_t position(Id id) const { return m_nodes[id].position; }
     // kNone past the last child.
     [[nodiscard]] Id child(Id parent, std::size_t position) const;
-    [[nodiscard]] std::size_t childCount(Id parent) const { return m_nodes[parent].children.size(); }
+    [[nodiscard]] std::size_t childCount(Id parent) const { return children(parent).size(); }
 
     // Empty for a node whose text is made by its owner.
     [[nodiscard]] std::string_view text(Id id) const;
@@ -78,43 +78,69 @@ private:
         std::uint32_t offset = 0;
         std::uint32_t length = 0;
     };
-    // 64 bytes: the two flags share the row's word.
-    struct Node {
-        std::uint64_t data = 0;
+    // The children of a node that has any; most nodes of a tree are leaves, which need none.
+    struct Family {
         std::vector<Id> children;
         // The shown children, kept only while some child is hidden.
         std::unique_ptr<std::vector<Id>> shown;
+    };
+    static constexpr std::uint32_t kNoFamily = UINT32_MAX;
+    struct Node {
+        std::uint64_t data = 0;
         TextRef text;
         Id parent = kNone;
         std::uint32_t position = 0;
+        std::uint32_t family = kNoFamily;
+        // The two flags share the row's word.
         std::uint32_t row : 30 = 0;
         std::uint32_t hidden : 1 = 0;
         std::uint32_t stale : 1 = 0; // its children's shown rows are to be worked out again
     };
-    static_assert(sizeof(Node) <= 64, "a node stays within a cache line");
-    // The nodes in blocks of a fixed count: a growing tree never moves its nodes, so it never
-    // holds them twice over as a doubling vector does while it grows, and the unused end of the
-    // last block is never touched.
-    class NodeBlocks {
+    static_assert(sizeof(Node) <= 40, "a node stays small");
+    // Entries in blocks of a fixed count: a growing tree never moves them, so it never holds
+    // them twice over as a doubling vector does while it grows, and the unused end of the last
+    // block is never touched.
+    template <typename Entry> class Blocks {
     public:
-        [[nodiscard]] Node& operator[](Id id) { return m_blocks[id / kBlockNodes][id % kBlockNodes]; }
-        [[nodiscard]] const Node& operator[](Id id) const { return m_blocks[id / kBlockNodes][id % kBlockNodes]; }
+        [[nodiscard]] Entry& operator[](std::uint32_t at) { return m_blocks[at / kBlockEntries][at % kBlockEntries]; }
+        [[nodiscard]] const Entry& operator[](std::uint32_t at) const
+        {
+            return m_blocks[at / kBlockEntries][at % kBlockEntries];
+        }
         [[nodiscard]] std::size_t size() const { return m_size; }
-        void push_back(Node node);
-        void clear();
+        void push_back(Entry entry)
+        {
+            if (m_size % kBlockEntries == 0) {
+                m_blocks.emplace_back();
+                m_blocks.back().reserve(kBlockEntries);
+            }
+            m_blocks.back().push_back(std::move(entry));
+            ++m_size;
+        }
+        void clear()
+        {
+            m_blocks.clear();
+            m_size = 0;
+        }
 
     private:
-        static constexpr std::size_t kBlockNodes = 4096;
-        std::vector<std::vector<Node>> m_blocks;
+        static constexpr std::size_t kBlockEntries = 4096;
+        std::vector<std::vector<Entry>> m_blocks;
         std::size_t m_size = 0;
     };
+
+    [[nodiscard]] const std::vector<Id>& children(Id parent) const;
+    // The shown children while some are hidden, else nullptr: all are shown.
+    [[nodiscard]] const std::vector<Id>* shownChildren(Id parent) const;
+    [[nodiscard]] Family& familyOf(Id parent);
     Id insert(Id parent, std::size_t position, TextRef text);
     void renumber(Id parent, std::size_t from);
-    void settle(Node& parent);
+    void settle(Id parent);
 
     [[nodiscard]] TextRef keep(std::string_view text);
 
-    NodeBlocks m_nodes;
+    Blocks<Node> m_nodes;
+    Blocks<Family> m_families;
     std::vector<Id> m_stale;
     // Texts, one after another; a block is never moved once made, so a full one is left as it
     // is and a new one begun.
