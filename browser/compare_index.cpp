@@ -74,10 +74,6 @@ void CIndex::markComparison()
     const browser::BusComparison* comparison = sheet != nullptr ? browser::SheetComparison(*sheet) : nullptr;
     if (comparison == nullptr)
         return;
-    for (const Node& node : m_nodes) {
-        if (node.page != 0)
-            m_tree.SetItemText(node.item, comparedLabel(node.page, m_tree.GetItemText(node.item)));
-    }
     // Each function the sheet no longer shows, at the end of the tree, in the saved bus's order.
     for (const std::size_t saved : comparison->result().onlyInA) {
         ui::HTREEITEM item = m_tree.InsertItem(browser::RemovedLabel(*comparison, saved), ui::TVI_ROOT, ui::TVI_LAST);

@@ -42,6 +42,7 @@ constexpr int kSaveAsButton = 1047;
 constexpr int kByVendor = 1050;
 constexpr int kByConnection = 1051;
 constexpr int kCompareButton = 1052;
+constexpr std::size_t kGroupNodesExpected = 64;
 
 // Enter and Escape in the Find field are the field's: Enter goes to the first function found
 // (not to the default button), Escape empties the field (and only closes the sheet when it is
@@ -158,8 +159,10 @@ ui::BOOL CIndex::OnInitDialog()
 
     browser::FollowIndexPageGrowth(*this);
     m_byVendor.SetCheck(ui::BST_CHECKED);
+    labelTree();
     buildTree();
     explainTree();
+    takeTodaysNamesSoon();
     // Ctrl+C in the tree copies the selected node with everything below it.
     browser::AddCopyCommands(*m_tree.widget(),
                              {{0, QKeySequence::Copy, [this] { return selectedBranchText(m_tree); }}});
@@ -225,6 +228,9 @@ void CIndex::buildTree()
     m_nodes.clear();
     m_groupNodes.clear();
     m_nodeOfPage.assign(GetSheet() != nullptr ? static_cast<std::size_t>(GetSheet()->GetPageCount()) : 0, -1);
+    // A node per function, and a few for vendors or root buses: made room for at once, so that
+    // a large bus never holds the list twice while it grows.
+    m_nodes.reserve(m_nodeOfPage.size() + kGroupNodesExpected);
     QWidget* view = m_tree.widget();
     if (view != nullptr)
         view->setUpdatesEnabled(false);
@@ -237,9 +243,6 @@ void CIndex::buildTree()
         OnFindChanged();
     if (view != nullptr)
         view->setUpdatesEnabled(true);
-    // The new nodes carry the built-in labels.
-    m_nextRelabel = 0;
-    relabelSoon();
 }
 
 int CIndex::addGroupNode(ui::HTREEITEM item, int parentNode)
@@ -419,9 +422,17 @@ ui::HTREEITEM CIndex::FindOrAddVendor(const std::string& shortName, const std::s
 
 ui::HTREEITEM CIndex::AddDevice(ui::HTREEITEM vendor, const PCIData& page, int index)
 {
-    TreeViewModel model(m_tree);
-    return TreeViewModel::handle(
-        browser::AddDevice(model, TreeViewModel::item(vendor), page.m_record, static_cast<std::uint32_t>(index)));
+    // The nodes browser::AddDevice makes, with their texts left to labelNode.
+    if (vendor == nullptr)
+        return nullptr;
+    ui::HTREEITEM device = m_tree.InsertItem(ui::LPSTR_TEXTCALLBACK, vendor, ui::TVI_LAST);
+    if (device == nullptr)
+        return nullptr;
+    m_tree.SetItemData(device, static_cast<ui::DWORD_PTR>(index));
+    const std::size_t lines = browser::DeviceDetailCount(page.m_record);
+    for (std::size_t line = 0; line < lines; ++line)
+        m_tree.InsertItem(ui::LPSTR_TEXTCALLBACK, device, ui::TVI_LAST);
+    return device;
 }
 
 void CIndex::OnGoto()

@@ -51,8 +51,8 @@ private:
     // Compares the bus shown with a saved bus the user picks, or ends the comparison shown
     // (compare_index.cpp).
     void OnCompare();
-    // The marks of the comparison shown: in the labels of the functions that changed or were
-    // added, and a node for each function removed.
+    // A node for each function the comparison shown finds removed; the marks of the functions
+    // that changed or were added are in their labels (comparedLabel).
     void markComparison();
     [[nodiscard]] std::string comparedLabel(int page, const std::string& label) const;
     // The tooltip's line of a function's mark, and the whole tooltip of a removed function's
@@ -64,12 +64,17 @@ private:
     void EnableGoto();
     // Explanations of the nodes, worked out when one is asked for (index_page_explain.cpp).
     void explainTree();
-    // Today's name in the label of devices the built-in table does not list, added after the
-    // page is up so that opening it never waits for the system's PCI ID list to be read, and a
-    // few milliseconds at a time so that the page answers the user meanwhile. Each vendor and
-    // device pair is looked up once.
-    void relabelSoon(bool afterIndexRead = false);
-    void relabelUnlistedDevices();
+    // The labels of functions' nodes and their detail lines are made when the tree wants them,
+    // from the function's record, today's names and the comparison's marks, so the tree keeps
+    // no text of them (index_page_explain.cpp).
+    void labelTree();
+    [[nodiscard]] std::string labelNode(ui::HTREEITEM node);
+    // Today's name in the label of devices the built-in table does not list, taken once the
+    // page is up so that opening it never waits for the system's PCI ID list to be read; the
+    // tree is then told that its labels changed. Each vendor and device pair is looked up once,
+    // when a node of it is first shown.
+    void takeTodaysNamesSoon(bool afterIndexRead = false);
+    void takeTodaysNames();
     [[nodiscard]] const std::optional<std::string>& todaysLabel(const cfgsnap::ScanRecord& record);
     [[nodiscard]] std::string explainNode(ui::HTREEITEM node) const;
 
@@ -124,8 +129,8 @@ private:
     std::vector<browser::FunctionFacts> m_findFacts;
     // The sheet page whose driver is to be asked next.
     std::size_t m_nextDriver = 0;
-    // The node (in m_nodes) to be relabelled next, and the labels found, by vendor and device.
-    std::size_t m_nextRelabel = 0;
-    bool m_relabelling = false;
+    // Whether labels take today's names yet, and the labels found, by vendor and device.
+    bool m_todaysNames = false;
+    bool m_awaitingTodaysNames = false;
     std::unordered_map<std::uint32_t, std::optional<std::string>> m_todaysLabels;
 };

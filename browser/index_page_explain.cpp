@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The index page's explanations and today's labels. Explanations are worked out only for the
-// node asked about, so a tree of thousands of functions keeps no text per node.
+// The index page's labels and explanations. Both are worked out only for the node asked about,
+// so a tree of thousands of functions keeps no text per node.
 
 #include "browser/index_page.h"
 
@@ -9,6 +9,7 @@
 #include "browser/device_page.h"
 #include "browser/index_explain.h"
 #include "browser/index_system.h"
+#include "browser/index_tree.h"
 #include "browser/system_id_names.h"
 #include "browser/system_id_names_index.h"
 
@@ -21,10 +22,6 @@
 
 namespace {
 
-// Renaming gives way to the event loop after this long, well inside a frame.
-constexpr std::chrono::milliseconds kSliceBudget{4};
-// Reading the clock costs more than renaming a node.
-constexpr std::size_t kNodesBetweenClockReads = 64;
 // How often a pass waiting for the list's index looks again.
 constexpr std::chrono::milliseconds kIndexPoll{2};
 
@@ -43,21 +40,49 @@ void CIndex::explainTree()
     m_tree.SetItemExplainer([this](ui::HTREEITEM node) { return explainNode(node); });
 }
 
-void CIndex::relabelSoon(bool afterIndexRead)
+void CIndex::labelTree()
+{
+    m_tree.SetItemTextCallback([this](ui::HTREEITEM node) { return labelNode(node); });
+}
+
+std::string CIndex::labelNode(ui::HTREEITEM node)
+{
+    ui::PropertySheet* sheet = GetSheet();
+    const ui::DWORD_PTR data = m_tree.GetItemData(node);
+    if (const PCIData* page = devicePage(sheet, data)) {
+        const std::optional<std::string>* todays = m_todaysNames ? &todaysLabel(page->m_record) : nullptr;
+        const int index = static_cast<int>(data);
+        if (todays != nullptr && todays->has_value())
+            return comparedLabel(index, **todays);
+        return comparedLabel(index, browser::DeviceTexts(page->m_record).label);
+    }
+    // A detail line, at its place among the lines the device's node begins with.
+    const ui::HTREEITEM parent = m_tree.GetParentItem(node);
+    const PCIData* page = parent != nullptr ? devicePage(sheet, m_tree.GetItemData(parent)) : nullptr;
+    if (page == nullptr)
+        return {};
+    std::size_t line = 0;
+    for (ui::HTREEITEM sibling = m_tree.GetChildItem(parent); sibling != nullptr && sibling != node;
+         sibling = m_tree.GetNextSiblingItem(sibling))
+        ++line;
+    browser::DeviceNodeTexts texts = browser::DeviceTexts(page->m_record);
+    return line < texts.details.size() ? std::move(texts.details[line]) : std::string();
+}
+
+void CIndex::takeTodaysNamesSoon(bool afterIndexRead)
 {
     QWidget* treeWidget = m_tree.widget();
-    // One pass at a time; a pass under way goes on with the nodes of a new arrangement.
-    if (treeWidget == nullptr || (m_relabelling && !afterIndexRead))
+    if (treeWidget == nullptr || m_todaysNames || (m_awaitingTodaysNames && !afterIndexRead))
         return;
-    m_relabelling = true;
+    m_awaitingTodaysNames = true;
     // The tree's widget ends the timer with it; the object check covers a page that let go of
     // its tree before the timer ran.
     const ui::TreeView* tree = &m_tree;
     QTimer::singleShot(afterIndexRead ? kIndexPoll : std::chrono::milliseconds(0), treeWidget,
                        [this, treeWidget, tree] {
-                           m_relabelling = false;
+                           m_awaitingTodaysNames = false;
                            if (ui::Window::FromWidget(treeWidget) == tree)
-                               relabelUnlistedDevices();
+                               takeTodaysNames();
                        });
 }
 
@@ -77,30 +102,18 @@ const std::optional<std::string>& CIndex::todaysLabel(const cfgsnap::ScanRecord&
     return m_todaysLabels.emplace(pair, std::move(label)).first->second;
 }
 
-void CIndex::relabelUnlistedDevices()
+void CIndex::takeTodaysNames()
 {
     // A long list is still being read on its own thread: come back shortly.
     if (browser::SharedSystemIdIndex() == nullptr && !browser::SystemIdIndexFailed()) {
-        relabelSoon(true);
+        takeTodaysNamesSoon(true);
         return;
     }
+    // Where the index cannot be made, libpci reads the list here, not while a label is drawn.
     if (browser::SharedSystemIdIndex() == nullptr && browser::SharedSystemIdNames() == nullptr)
         return;
-    const auto start = std::chrono::steady_clock::now();
-    ui::PropertySheet* sheet = GetSheet();
-    std::vector<std::pair<ui::HTREEITEM, std::string>> labels;
-    while (m_nextRelabel < m_nodes.size()) {
-        const Node& node = m_nodes[m_nextRelabel++];
-        if (const PCIData* page = devicePage(sheet, static_cast<ui::DWORD_PTR>(node.page))) {
-            if (const std::optional<std::string>& label = todaysLabel(page->m_record))
-                labels.emplace_back(node.item, comparedLabel(node.page, *label));
-        }
-        if (m_nextRelabel % kNodesBetweenClockReads == 0 && std::chrono::steady_clock::now() - start >= kSliceBudget)
-            break;
-    }
-    m_tree.SetItemTexts(labels);
-    if (m_nextRelabel < m_nodes.size())
-        relabelSoon();
+    m_todaysNames = true;
+    m_tree.RedrawItemTexts();
 }
 
 std::string CIndex::explainNode(ui::HTREEITEM node) const

@@ -59,6 +59,18 @@ DeviceNodeTexts DeviceTexts(const cfgsnap::ScanRecord& record)
     return texts;
 }
 
+std::size_t DeviceDetailCount(const cfgsnap::ScanRecord& record)
+{
+    constexpr std::size_t kAlwaysShown = 2; // bus, device and function; the device identifier
+    std::string chipName;
+    std::string description;
+    pciids::LookupDevice(VendorId(record), DeviceId(record), chipName, description);
+    // The chip name is a line of its own unless it is the label, which it is without a
+    // description.
+    const bool chipLine = !chipName.empty() && !description.empty() && chipName != description;
+    return kAlwaysShown + (chipLine ? 1 : 0);
+}
+
 IndexTreeModel::Item FindOrAddVendor(IndexTreeModel& tree, const std::string& shortName, const std::string& fullName,
                                      std::uint16_t vendorId)
 {

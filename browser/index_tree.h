@@ -8,6 +8,7 @@
 
 #include "cfgsnap/cfgsnap_ioctl.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -54,6 +55,8 @@ struct DeviceNodeTexts {
 // lines: bus, device and function; the device identifier; the chip name, only when it is not
 // empty and is not the label already.
 [[nodiscard]] DeviceNodeTexts DeviceTexts(const cfgsnap::ScanRecord& record);
+// How many detail lines DeviceTexts gives, without making them.
+[[nodiscard]] std::size_t DeviceDetailCount(const cfgsnap::ScanRecord& record);
 
 // The top-level node whose text is `shortName`, or a new one at the end with the identifier
 // and full-name lines under it. nullptr when the tree refuses the node.

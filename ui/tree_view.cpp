@@ -22,16 +22,10 @@ Id nodeOf(const detail::TreeWidget* view, HTREEITEM handle)
     return view != nullptr ? view->nodes().node(handle) : TreeNodes::kNone;
 }
 
-} // namespace
-
-bool TreeView::canAttach(const QWidget& widget) const
+template <typename Insert>
+HTREEITEM insertItem(QWidget* widget, HTREEITEM parent, HTREEITEM insertAfter, const Insert& insert)
 {
-    return dynamic_cast<const detail::TreeWidget*>(&widget) != nullptr;
-}
-
-HTREEITEM TreeView::InsertItem(std::string_view text, HTREEITEM parent, HTREEITEM insertAfter)
-{
-    auto* view = tree(widget());
+    auto* view = tree(widget);
     if (view == nullptr)
         return nullptr;
     detail::TreeModel& model = view->nodes();
@@ -50,7 +44,40 @@ HTREEITEM TreeView::InsertItem(std::string_view text, HTREEITEM parent, HTREEITE
             return nullptr;
         position = model.nodes().position(after) + 1;
     }
-    return model.handle(model.insert(above, position, text));
+    return model.handle(insert(model, above, position));
+}
+
+} // namespace
+
+bool TreeView::canAttach(const QWidget& widget) const
+{
+    return dynamic_cast<const detail::TreeWidget*>(&widget) != nullptr;
+}
+
+HTREEITEM TreeView::InsertItem(std::string_view text, HTREEITEM parent, HTREEITEM insertAfter)
+{
+    return insertItem(widget(), parent, insertAfter, [&](detail::TreeModel& model, Id above, std::size_t position) {
+        return model.insert(above, position, text);
+    });
+}
+
+HTREEITEM TreeView::InsertItem(TextCallbackTag, HTREEITEM parent, HTREEITEM insertAfter)
+{
+    return insertItem(widget(), parent, insertAfter, [](detail::TreeModel& model, Id above, std::size_t position) {
+        return model.insertByCallback(above, position);
+    });
+}
+
+void TreeView::SetItemTextCallback(std::function<std::string(HTREEITEM item)> callback)
+{
+    if (auto* view = tree(widget()))
+        view->nodes().setTextCallback(std::move(callback));
+}
+
+void TreeView::RedrawItemTexts()
+{
+    if (auto* view = tree(widget()))
+        view->callbackTextsChanged();
 }
 
 HTREEITEM TreeView::GetNextItem(HTREEITEM handle, UINT code) const
@@ -86,7 +113,7 @@ std::string TreeView::GetItemText(HTREEITEM handle) const
 {
     auto* view = tree(widget());
     const Id id = nodeOf(view, handle);
-    return id != TreeNodes::kNone ? std::string(view->nodes().nodes().text(id)) : std::string();
+    return id != TreeNodes::kNone ? view->nodes().text(id) : std::string();
 }
 
 BOOL TreeView::SetItemText(HTREEITEM handle, std::string_view text)

@@ -38,6 +38,11 @@ inline constexpr UINT TVC_UNKNOWN = 0;
 inline constexpr UINT TVC_BYMOUSE = 1;
 inline constexpr UINT TVC_BYKEYBOARD = 2;
 
+// The text of an item inserted with it is asked of the owner's text callback whenever it is
+// wanted (drawn, measured, read by assistive technology, GetItemText), so the view keeps none.
+struct TextCallbackTag {};
+inline constexpr TextCallbackTag LPSTR_TEXTCALLBACK{};
+
 // TVN_SELCHANGED: how the selection changed, and from which item to which (nullptr: none).
 struct TreeNotify : NotifyHeader {
     UINT action = TVC_UNKNOWN;
@@ -58,6 +63,8 @@ public:
     // Inserts an item under `parent` (TVI_ROOT: at the top level) after `insertAfter` (TVI_LAST,
     // TVI_FIRST or a sibling). Item data starts at 0. nullptr for an unknown parent or sibling.
     HTREEITEM InsertItem(std::string_view text, HTREEITEM parent = TVI_ROOT, HTREEITEM insertAfter = TVI_LAST);
+    // An item whose text the text callback makes (SetItemTextCallback).
+    HTREEITEM InsertItem(TextCallbackTag text, HTREEITEM parent = TVI_ROOT, HTREEITEM insertAfter = TVI_LAST);
     // TVGN_ROOT (first top-level item), TVGN_CHILD (first child; of the top level for nullptr or
     // TVI_ROOT), TVGN_NEXT, TVGN_PREVIOUS, TVGN_PARENT (nullptr for a top-level item), TVGN_CARET
     // (the selected item). nullptr when there is none.
@@ -68,8 +75,15 @@ public:
     [[nodiscard]] HTREEITEM GetParentItem(HTREEITEM item) const { return GetNextItem(item, TVGN_PARENT); }
     [[nodiscard]] HTREEITEM GetSelectedItem() const { return GetNextItem(nullptr, TVGN_CARET); }
 
+    // The item's text; for an item inserted with LPSTR_TEXTCALLBACK, the text callback's.
     [[nodiscard]] std::string GetItemText(HTREEITEM item) const;
+    // An item inserted with LPSTR_TEXTCALLBACK keeps the text set from then on.
     BOOL SetItemText(HTREEITEM item, std::string_view text);
+    // Makes the text of each item inserted with LPSTR_TEXTCALLBACK when it is wanted; an item
+    // has an empty text without one.
+    void SetItemTextCallback(std::function<std::string(HTREEITEM item)> callback);
+    // What the text callback answers has changed: the view asks again for the texts it shows.
+    void RedrawItemTexts();
     // Sets many texts, and the view hears of them once per run of rows rather than once each,
     // so that renaming thousands of items costs no more than the names. Stale handles are
     // passed over.

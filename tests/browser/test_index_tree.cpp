@@ -152,6 +152,8 @@ TEST(IndexTree, DeviceLabelsAndLines)
         const browser::DeviceNodeTexts texts = browser::DeviceTexts(c.record);
         EXPECT_EQ(texts.label, c.label);
         EXPECT_EQ(texts.details, c.details) << c.label;
+        // The tree makes as many lines as there are, before it makes any text.
+        EXPECT_EQ(browser::DeviceDetailCount(c.record), c.details.size()) << c.label;
     }
 }
 

@@ -16,6 +16,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+#include <QHeaderView>
+
+#include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -313,6 +318,72 @@ TEST(TreeView, AScreenReaderReadsTheItemsTexts)
             if (tabs->child(i)->role() == QAccessible::PageTab)
                 tabNames << tabs->child(i)->text(QAccessible::Name);
         EXPECT_EQ(tabNames, QStringList{QStringLiteral("Index")});
+    });
+}
+
+// The names a screen reader reads among the tree's rows in view.
+QStringList accessibleNames(ui::TreeView& tree)
+{
+    QStringList names;
+    QAccessibleInterface* view = QAccessible::queryAccessibleInterface(tree.widget());
+    for (int i = 0; view != nullptr && i < view->childCount(); ++i)
+        names << view->child(i)->text(QAccessible::Name);
+    return names;
+}
+
+TEST(TreeView, ItemsWithTheTextCallbackAreAskedForTheirTextWheneverItIsWanted)
+{
+    withIndexPage([](IndexPage& page) {
+        ui::TreeView& tree = page.tree;
+        const ui::HTREEITEM vendor = tree.InsertItem("Intel");
+        const ui::HTREEITEM device = tree.InsertItem(ui::LPSTR_TEXTCALLBACK, vendor);
+        const ui::HTREEITEM line = tree.InsertItem(ui::LPSTR_TEXTCALLBACK, device);
+        ASSERT_NE(line, nullptr);
+        EXPECT_EQ(tree.GetItemText(device), ""); // no callback yet
+
+        std::map<ui::HTREEITEM, std::string> labels{{device, "82557"}, {line, "Device ID 0x1229"}};
+        std::vector<ui::HTREEITEM> asked;
+        tree.SetItemTextCallback([&](ui::HTREEITEM item) {
+            asked.push_back(item);
+            return labels[item];
+        });
+        tree.Expand(vendor, ui::TVE_EXPAND);
+        tree.Expand(device, ui::TVE_EXPAND);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(tree.GetItemText(device), "82557");
+        EXPECT_EQ(tree.GetItemText(line), "Device ID 0x1229");
+        EXPECT_EQ(tree.GetItemText(vendor), "Intel");
+        EXPECT_EQ(std::count(asked.begin(), asked.end(), vendor), 0) << "a kept text is not asked for";
+        auto* view = qobject_cast<QTreeView*>(tree.widget());
+        ASSERT_NE(view, nullptr);
+        const QModelIndex deviceRow = view->model()->index(0, 0, view->model()->index(0, 0));
+        EXPECT_EQ(deviceRow.data().toString(), QStringLiteral("82557"));
+        EXPECT_TRUE(accessibleNames(tree).contains(QStringLiteral("Device ID 0x1229")));
+
+        // The line drawn, and the view idle.
+        const auto drawn = [&] {
+            QElapsedTimer waited;
+            waited.start();
+            while (std::find(asked.begin(), asked.end(), line) == asked.end() && waited.elapsed() < 2000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            return std::find(asked.begin(), asked.end(), line) != asked.end();
+        };
+        ASSERT_TRUE(drawn());
+        QTest::qWait(50);
+
+        // A new answer is drawn and measured once the view is told, though no text was set.
+        const std::string longer(120, 'W');
+        labels[line] = longer;
+        asked.clear();
+        tree.RedrawItemTexts();
+        EXPECT_TRUE(drawn()) << "the line was not drawn again";
+        EXPECT_GE(view->header()->minimumSectionSize(), view->fontMetrics().horizontalAdvance(QString(120, 'W')));
+        EXPECT_TRUE(accessibleNames(tree).contains(QString::fromStdString(longer)));
+
+        // A text set on such an item is kept from then on.
+        ASSERT_EQ(tree.SetItemText(device, "fixed"), ui::TRUE);
+        labels[device] = "asked";
+        EXPECT_EQ(tree.GetItemText(device), "fixed");
     });
 }
 

@@ -101,4 +101,38 @@ TEST(TreeNodes, TextsReadBackAsSetWhateverTheirLength)
     EXPECT_EQ(nodes.text(again), "after clearing");
 }
 
+TEST(TreeNodes, ATreeOfManyNodesKeepsEachOnesParentDataAndText)
+{
+    // Enough nodes to fill several of the blocks they are kept in.
+    constexpr std::uint64_t kParents = 5000;
+    TreeNodes nodes;
+    std::vector<TreeNodes::Id> parents;
+    std::vector<TreeNodes::Id> lines;
+    for (std::uint64_t i = 0; i < kParents; ++i) {
+        const TreeNodes::Id parent = nodes.insertByCallback(TreeNodes::kRoot, SIZE_MAX);
+        nodes.setData(parent, i + 1);
+        parents.push_back(parent);
+        lines.push_back(nodes.insert(parent, SIZE_MAX, "line " + std::to_string(i)));
+        nodes.insertByCallback(parent, SIZE_MAX);
+    }
+    ASSERT_EQ(nodes.count(), 3 * kParents);
+    for (std::uint64_t i = 0; i < kParents; ++i) {
+        const TreeNodes::Id parent = parents[i];
+        EXPECT_EQ(nodes.data(parent), i + 1);
+        EXPECT_EQ(nodes.position(parent), i);
+        EXPECT_TRUE(nodes.textByCallback(parent));
+        EXPECT_EQ(nodes.text(parent), "");
+        ASSERT_EQ(nodes.childCount(parent), 2u);
+        EXPECT_EQ(nodes.child(parent, 0), lines[i]);
+        EXPECT_EQ(nodes.parent(lines[i]), parent);
+        EXPECT_FALSE(nodes.textByCallback(lines[i]));
+        EXPECT_EQ(nodes.text(lines[i]), "line " + std::to_string(i));
+        EXPECT_TRUE(nodes.textByCallback(nodes.child(parent, 1)));
+    }
+    // A text set on a node whose owner made its text is kept.
+    nodes.setText(parents[4321], "kept");
+    EXPECT_FALSE(nodes.textByCallback(parents[4321]));
+    EXPECT_EQ(nodes.text(parents[4321]), "kept");
+}
+
 } // namespace

@@ -47,19 +47,47 @@ QModelIndex TreeModel::indexOf(Id id) const
     return createIndex(static_cast<int>(m_nodes.row(id)), 0, static_cast<quintptr>(id));
 }
 
-TreeModel::Id TreeModel::insert(Id parent, std::size_t position, std::string_view text)
+template <typename Insert> TreeModel::Id TreeModel::insertRow(Id parent, std::size_t position, const Insert& insert)
 {
     if (parent != TreeNodes::kRoot && !m_nodes.contains(parent))
         return TreeNodes::kNone;
     // Views hear only of rows they can have: none below a node out of view.
     const bool seen = parent == TreeNodes::kRoot || m_nodes.inView(parent);
     if (!seen)
-        return m_nodes.insert(parent, position, text);
+        return insert();
     const int row = static_cast<int>(m_nodes.rowAt(parent, position));
     beginInsertRows(indexOf(parent), row, row);
-    const Id id = m_nodes.insert(parent, position, text);
+    const Id id = insert();
     endInsertRows();
     return id;
+}
+
+TreeModel::Id TreeModel::insert(Id parent, std::size_t position, std::string_view text)
+{
+    return insertRow(parent, position, [&] { return m_nodes.insert(parent, position, text); });
+}
+
+TreeModel::Id TreeModel::insertByCallback(Id parent, std::size_t position)
+{
+    return insertRow(parent, position, [&] { return m_nodes.insertByCallback(parent, position); });
+}
+
+std::string TreeModel::text(Id id) const
+{
+    if (!m_nodes.contains(id))
+        return {};
+    if (!m_nodes.textByCallback(id))
+        return std::string(m_nodes.text(id));
+    return m_textCallback ? m_textCallback(handle(id)) : std::string();
+}
+
+void TreeModel::callbackTextsChanged()
+{
+    // Views repaint all they show for a change over more than one row, and the rows below the
+    // top level are asked again as they are laid out; no node is walked here.
+    const int rows = rowCount();
+    if (rows > 0)
+        emit dataChanged(index(0, 0), index(rows - 1, 0), {Qt::DisplayRole, Qt::EditRole});
 }
 
 void TreeModel::setText(Id id, std::string_view text)
@@ -171,7 +199,7 @@ QVariant TreeModel::data(const QModelIndex& index, int role) const
     switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole:
-        return toQtText(m_nodes.text(id));
+        return toQtText(text(id));
     case Qt::ToolTipRole:
     case Qt::AccessibleDescriptionRole: {
         // Worked out when asked for, so that no node keeps a text it may never show.

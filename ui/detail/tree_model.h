@@ -22,6 +22,7 @@ class TreeModel : public QAbstractItemModel {
 public:
     using Id = TreeNodes::Id;
     using Explainer = std::function<std::string(HTREEITEM item)>;
+    using TextCallback = std::function<std::string(HTREEITEM item)>;
     // The role of the item data a tree view keeps for each node.
     static constexpr int kItemDataRole = Qt::UserRole;
 
@@ -36,12 +37,20 @@ public:
     [[nodiscard]] QModelIndex indexOf(Id id) const;
 
     Id insert(Id parent, std::size_t position, std::string_view text);
+    // A node whose text the text callback makes whenever a view, or anyone, wants it.
+    Id insertByCallback(Id parent, std::size_t position);
     void setText(Id id, std::string_view text);
     // Texts of many nodes; the views hear of each parent's changed rows once.
     void setTexts(const std::vector<std::pair<Id, std::string_view>>& texts);
     void setData(Id id, std::uint64_t data) { m_nodes.setData(id, data); }
     // Empties the tree at once; every handle given out so far goes stale.
     void clear();
+
+    void setTextCallback(TextCallback callback) { m_textCallback = std::move(callback); }
+    // The node's text: the one it keeps, or the callback's (empty without one).
+    [[nodiscard]] std::string text(Id id) const;
+    // The texts the callback makes have changed: the views ask for them again.
+    void callbackTextsChanged();
 
     void setExplainer(Explainer explainer) { m_explainer = std::move(explainer); }
     // The explainer's text for a node, empty without one.
@@ -60,7 +69,10 @@ public:
     [[nodiscard]] Qt::ItemFlags flags(const QModelIndex& index) const override;
 
 private:
+    template <typename Insert> Id insertRow(Id parent, std::size_t position, const Insert& insert);
+
     TreeNodes m_nodes;
+    TextCallback m_textCallback;
     Explainer m_explainer;
     std::uint32_t m_generation = 1;
 };

@@ -163,6 +163,14 @@ void TreeWidget::drawBranches(QPainter* painter, const QRect& rect, const QModel
     painter->restore();
 }
 
+void TreeWidget::callbackTextsChanged()
+{
+    m_model->callbackTextsChanged();
+    // A change of one top-level row alone would repaint only that row.
+    viewport()->update();
+    updateGeometries();
+}
+
 void TreeWidget::updateGeometries()
 {
     // The one column fills the view and grows past it for a wider item; Qt's header would

@@ -30,6 +30,9 @@ public:
 
     // Empties the tree at once.
     void clear();
+    // The texts the model's callback makes have changed: the rows in view are drawn and
+    // measured again.
+    void callbackTextsChanged();
     // Hides and shows nodes in one pass (TreeModel::changeVisibility); a node shown again opens
     // as it was before it was hidden.
     void changeVisibility(const std::function<bool(TreeNodes& nodes)>& change);
