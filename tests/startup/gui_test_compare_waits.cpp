@@ -126,13 +126,13 @@ TEST_F(CompareWaits, TheWindowGoesOnWhileTheDriverIsHeldAndTheComparisonComesOnc
         bool handledWhileHeld = false;
         QTimer watch;
         watch.setInterval(kPollMs);
-        QObject::connect(&watch, &QTimer::timeout, [&] {
+        QObject::connect(&watch, &QTimer::timeout, &watch, [&] {
             if (seenHeld || !hold.held())
                 return;
             seenHeld = true;
             enabledWhileHeld = button->isEnabled();
             // An event posted now is handled while the driver still holds its answer.
-            QTimer::singleShot(0, [&] {
+            QTimer::singleShot(0, &watch, [&] {
                 handledWhileHeld = hold.held();
                 hold.release();
             });
@@ -171,7 +171,7 @@ TEST_F(CompareWaits, ClosingTheSheetWhileTheDriverIsHeldEndsCleanlyWithoutTheCom
 
         QTimer watch;
         watch.setInterval(kPollMs);
-        QObject::connect(&watch, &QTimer::timeout, [&] {
+        QObject::connect(&watch, &QTimer::timeout, &watch, [&] {
             if (closedWhileHeld || !hold.held())
                 return;
             closedWhileHeld = true;
