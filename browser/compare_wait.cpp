@@ -58,15 +58,16 @@ struct EndRelay {
 };
 
 // Comparisons whose window was closed before they were done, each kept until its thread ends
-// (at most one request to the driver after the cancel), and waited for as the program ends:
-// closing a window never waits on the driver, and no thread outlives the program's objects.
+// (at most one request to the driver after the cancel) and waited for as their window goes:
+// the window hides at once, and the driver is never stopped while one of them still uses it.
 class DroppedComparisons : public QObject {
 public:
-    static DroppedComparisons& instance()
+    // Those of `owner`: the window, or the application once the window is gone.
+    static DroppedComparisons& of(QObject& owner)
     {
-        auto* dropped = QCoreApplication::instance()->findChild<DroppedComparisons*>(QString::fromLatin1(kDroppedName),
-                                                                                     Qt::FindDirectChildrenOnly);
-        return dropped != nullptr ? *dropped : *new DroppedComparisons(QCoreApplication::instance());
+        auto* dropped =
+            owner.findChild<DroppedComparisons*>(QString::fromLatin1(kDroppedName), Qt::FindDirectChildrenOnly);
+        return dropped != nullptr ? *dropped : *new DroppedComparisons(&owner);
     }
     ~DroppedComparisons() override
     {
@@ -89,10 +90,7 @@ private:
         std::shared_ptr<EndRelay> relay;
     };
 
-    explicit DroppedComparisons(QObject* application) : QObject(application)
-    {
-        setObjectName(QString::fromLatin1(kDroppedName));
-    }
+    explicit DroppedComparisons(QObject* owner) : QObject(owner) { setObjectName(QString::fromLatin1(kDroppedName)); }
     void reap()
     {
         std::erase_if(m_jobs, [](const Dropped& one) { return one.job->done(); });
@@ -117,7 +115,8 @@ ComparisonOutcome WaitForComparison(QWidget& window, const std::string& path, st
             loop.exec();
     }
     if (!job->done() || !watched || !watched->isVisible()) {
-        DroppedComparisons::instance().keep(std::move(job), std::move(relay));
+        QObject& owner = watched ? static_cast<QObject&>(*watched) : *QCoreApplication::instance();
+        DroppedComparisons::of(owner).keep(std::move(job), std::move(relay));
         ComparisonOutcome dropped;
         dropped.cancelled = true;
         return dropped;

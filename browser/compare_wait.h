@@ -3,9 +3,9 @@
 
 // The window's side of a comparison on a thread of its own (compare_job.h): the window goes on
 // while it runs (it repaints, moves, answers Close and Escape), and a window closed meanwhile
-// drops it, cancelled, its outcome never used. Closing never waits on the driver; a dropped
-// comparison's thread is kept until it ends (at most one request to the driver after the
-// cancel) and waited for as the program ends, so no thread outlives the program's objects.
+// drops it, cancelled, its outcome never used. The window hides at once; a dropped comparison's
+// thread, which stops before its next request to the driver, is waited for as the window goes,
+// so that no thread outlives the window and the driver is never stopped while it is in use.
 
 #include "browser/compare_job.h"
 
