@@ -23,10 +23,16 @@ void CIndex::OnCompare()
     ui::PropertySheet* sheet = GetSheet();
     if (sheet == nullptr)
         return;
-    if (browser::SheetComparison(*sheet) != nullptr)
+    if (browser::SheetComparison(*sheet) != nullptr) {
         browser::EndComparison(*sheet);
-    else if (!browser::CompareBusWith(*sheet))
-        return;
+    } else {
+        // Not to be pressed again while the comparison is under way: the window still answers.
+        m_compare.EnableWindow(ui::FALSE);
+        const bool began = browser::CompareBusWith(*sheet);
+        m_compare.EnableWindow(ui::TRUE);
+        if (!began)
+            return;
+    }
     const bool comparing = browser::SheetComparison(*sheet) != nullptr;
     m_compare.SetWindowText(comparing ? kEndCompareText : kCompareText);
     // The function selected stays selected in the tree made anew.

@@ -1,10 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "browser/compare_session.h"
 
-#include "browser/details_source.h"
+#include "browser/compare_wait.h"
 #include "browser/device_page.h"
-#include "cfgsnap/dump_file.h"
-#include "compare/saved_functions.h"
 #include "ui/file_dialog.h"
 #include "ui/property_sheet.h"
 
@@ -12,7 +10,6 @@
 #include <QObject>
 #include <QWidget>
 
-#include <filesystem>
 #include <memory>
 #include <unordered_map>
 
@@ -71,29 +68,21 @@ std::optional<std::string> StartComparison(ui::PropertySheet& sheet, const std::
     QWidget* window = sheet.widget();
     if (window == nullptr)
         return path + ": the sheet is not shown";
-    const cfgsnap::DumpFile dump = cfgsnap::ReadDumpFile(path.c_str());
-    if (dump.error != 0)
-        return path + ": " + dump.reason;
-    // The bus shown, each function with its whole space as the driver gives it now, and the
-    // record's bytes where it cannot.
-    std::vector<compare::BusFunction> shown;
+    std::vector<ShownRecord> shown;
     std::unordered_map<int, std::size_t> functionOfPage;
     for (int i = 0; i < sheet.GetPageCount(); ++i) {
         ui::PropertyPage* page = sheet.GetPage(i);
         if (page == nullptr || !page->IsKindOf(&PCIData::runtimeClass))
             continue;
         const auto& device = static_cast<const PCIData&>(*page);
-        const cfgsnap::ScanRecord& record = device.m_record;
         functionOfPage.emplace(i, shown.size());
-        shown.push_back({{record.busNumber / 256, record.busNumber % 256, cfgsnap::DeviceNumber(record.slotNumber),
-                          cfgsnap::FunctionNumber(record.slotNumber)},
-                         FetchConfigSpace(record, device.m_recordBytes)});
+        shown.push_back({device.m_record, device.m_recordBytes});
     }
+    ComparisonOutcome outcome = WaitForComparison(*window, path, std::move(shown));
+    if (outcome.cancelled || outcome.comparison == nullptr)
+        return outcome.cancelled ? std::nullopt : std::optional<std::string>(std::move(outcome.failure));
     EndComparison(sheet);
-    new ComparisonHolder(window,
-                         std::make_unique<BusComparison>(std::filesystem::path(path).filename().string(),
-                                                         compare::FunctionsOf(dump), std::move(shown)),
-                         std::move(functionOfPage));
+    new ComparisonHolder(window, std::move(outcome.comparison), std::move(functionOfPage));
     return std::nullopt;
 }
 
@@ -108,7 +97,7 @@ bool CompareBusWith(ui::PropertySheet& sheet)
         return false;
     const std::optional<std::string> failure = StartComparison(sheet, dialog.GetPathName());
     if (!failure)
-        return true;
+        return SheetComparison(sheet) != nullptr;
     auto* box =
         new QMessageBox(QMessageBox::Warning, QString::fromLatin1(kCompareTitle),
                         QStringLiteral("The bus could not be compared.\n\n%1").arg(QString::fromStdString(*failure)),

@@ -27,10 +27,12 @@ inline constexpr const char* kCompareFailedBoxName = "compareFailedBox";
 // order), or nothing for a page that is no device page or while nothing is compared.
 [[nodiscard]] std::optional<std::size_t> ComparedFunctionOfPage(const ui::PropertySheet& sheet, int page);
 
-// Compares the sheet's bus with the saved bus at `path`. The reason, naming the file, when the
-// file could not be read.
+// Compares the sheet's bus with the saved bus at `path`, off the window's thread; the window
+// goes on meanwhile, and once it is closed the comparison is dropped. The reason, naming the
+// file, when the file could not be read.
 [[nodiscard]] std::optional<std::string> StartComparison(ui::PropertySheet& sheet, const std::string& path);
-// The file dialog, then the comparison, or the message box. True when a comparison began.
+// The file dialog, then the comparison, or the message box. True when a comparison began (not
+// when the window was closed before it was done).
 bool CompareBusWith(ui::PropertySheet& sheet);
 void EndComparison(ui::PropertySheet& sheet);
 
