@@ -18,16 +18,6 @@ bool SameNode(const decode::Node& x, const decode::Node& y)
     return x.kind == y.kind && x.offset == y.offset && x.id == y.id;
 }
 
-std::vector<const decode::Node*> NodesOf(const decode::DecodedFunction& decoded)
-{
-    std::vector<const decode::Node*> nodes{&decoded.header};
-    for (const decode::Node& node : decoded.capabilities)
-        nodes.push_back(&node);
-    for (const decode::Node& node : decoded.extended)
-        nodes.push_back(&node);
-    return nodes;
-}
-
 // The offsets where the bytes differ, in order. Most functions of two buses are equal, or differ
 // in a few bytes: whole lines are compared first.
 std::vector<std::uint16_t> DifferingBytes(const std::uint8_t* a, const std::uint8_t* b, std::size_t count)
@@ -186,8 +176,8 @@ std::vector<Change> CompareFunction(const std::vector<std::uint8_t>& a, const st
     };
     const decode::DecodedFunction x = decode::DecodeFunction(a.data(), both, changed);
     const decode::DecodedFunction y = decode::DecodeFunction(b.data(), both, changed);
-    const std::vector<const decode::Node*> nodesA = NodesOf(x);
-    const std::vector<const decode::Node*> nodesB = NodesOf(y);
+    const std::vector<const decode::Node*> nodesA = decode::AllNodes(x);
+    const std::vector<const decode::Node*> nodesB = decode::AllNodes(y);
     FunctionDiff diff(a, b, both);
     for (const decode::Node* node : nodesA) {
         const auto other =

@@ -80,4 +80,17 @@ struct DecodedFunction {
     ListEnd extendedEnd = ListEnd::NoList;
 };
 
+// Every structure of a decoded function in the order it was read: the header, then the
+// capability list, then the extended list.
+inline std::vector<const Node*> AllNodes(const DecodedFunction& decoded)
+{
+    std::vector<const Node*> nodes{&decoded.header};
+    nodes.reserve(1 + decoded.capabilities.size() + decoded.extended.size());
+    for (const Node& node : decoded.capabilities)
+        nodes.push_back(&node);
+    for (const Node& node : decoded.extended)
+        nodes.push_back(&node);
+    return nodes;
+}
+
 } // namespace decode

@@ -37,16 +37,6 @@ std::vector<std::vector<std::uint8_t>> Functions(const std::string& name)
     return functions;
 }
 
-std::vector<const decode::Node*> Nodes(const decode::DecodedFunction& decoded)
-{
-    std::vector<const decode::Node*> nodes{&decoded.header};
-    for (const decode::Node& node : decoded.capabilities)
-        nodes.push_back(&node);
-    for (const decode::Node& node : decoded.extended)
-        nodes.push_back(&node);
-    return nodes;
-}
-
 // What the whole decoding of both sides says differs: each register that a structure both have
 // holds on both sides alike and whose bytes differ, and every byte such a register covers.
 struct Whole {
@@ -63,8 +53,8 @@ Whole WholeReading(const std::vector<std::uint8_t>& a, const std::vector<std::ui
         for (std::size_t i = reg.offset; i < std::min<std::size_t>(a.size(), reg.offset + reg.size); ++i)
             whole.covered[i] = true;
     };
-    for (const decode::Node* node : Nodes(x)) {
-        for (const decode::Node* other : Nodes(y)) {
+    for (const decode::Node* node : decode::AllNodes(x)) {
+        for (const decode::Node* other : decode::AllNodes(y)) {
             if (node->kind != other->kind || node->offset != other->offset || node->id != other->id)
                 continue;
             for (const decode::Register& reg : node->registers) {

@@ -29,16 +29,6 @@ std::vector<std::string> Lines(const decode::Node& node)
     return lines;
 }
 
-std::vector<const decode::Node*> Nodes(const decode::DecodedFunction& decoded)
-{
-    std::vector<const decode::Node*> nodes{&decoded.header};
-    for (const decode::Node& node : decoded.capabilities)
-        nodes.push_back(&node);
-    for (const decode::Node& node : decoded.extended)
-        nodes.push_back(&node);
-    return nodes;
-}
-
 TEST(DecodeFilter, MakesExactlyTheRegistersItTakes)
 {
     constexpr std::size_t kWindow = 8;
@@ -53,8 +43,8 @@ TEST(DecodeFilter, MakesExactlyTheRegistersItTakes)
                 };
                 const decode::DecodedFunction some =
                     decode::DecodeFunction(function.bytes.data(), function.bytes.size(), window);
-                const auto wholeNodes = Nodes(whole);
-                const auto someNodes = Nodes(some);
+                const auto wholeNodes = decode::AllNodes(whole);
+                const auto someNodes = decode::AllNodes(some);
                 ASSERT_EQ(someNodes.size(), wholeNodes.size()) << name << " " << function.address;
                 EXPECT_EQ(some.capabilityEnd, whole.capabilityEnd);
                 EXPECT_EQ(some.extendedEnd, whole.extendedEnd);
