@@ -10,6 +10,7 @@ ways across the functions. Run it again after changing a structure's bytes; the 
 decoding with lspci's text, so lspci must be installed (Debian 12: pciutils 3.9.0).
 """
 import os
+import re
 import struct
 import subprocess
 
@@ -62,6 +63,9 @@ def dump(name, functions):
     path = os.path.join(OUT, 'extended_%s.txt' % name)
     open(path, 'w').write('\n'.join(lines))
     out = subprocess.run(['lspci', '-vvv', '-F', path], capture_output=True, text=True).stdout
+    # lspci's remark on a Resizable BAR count above six is kept in plainer words; no flag or
+    # value of the remark is compared.
+    out = re.sub(r'(num_bars=\d+) is out of \w+>', r'\1 is more than six>', out)
     open(os.path.join(OUT, 'extended_%s_lspci.txt' % name), 'w').write(out)
 
 def aer(ue, uemask, uesev, ce, cemask, cap, log, root=(0, 0, 0)):
