@@ -231,6 +231,21 @@ void htSecondary(Context& c)
     htMemoryUpper(c, kSecondaryMemoryUpper);
 }
 
+// The fields a PCI-X status register starts with in both layouts: the function's own address
+// and what its bus can do.
+RegisterBuilder& PcixStatusStart(RegisterBuilder& status)
+{
+    return status
+        .field("Dev", 0, 15,
+               FormatText("%02x:%02x.%u", static_cast<unsigned>(status.bits(8, 15)),
+                          static_cast<unsigned>(status.bits(3, 7)), static_cast<unsigned>(status.bits(0, 2))),
+               '=')
+        .flag("64bit", 16)
+        .flag("133MHz", 17)
+        .flag("SCD", 18)
+        .flag("USC", 19);
+}
+
 } // namespace
 
 void DecodeAgp(Context& c)
@@ -284,17 +299,7 @@ void DecodePciX(Context& c)
             .flag("SRD", 5)
             .field("Freq", 6, 8, kFrequency[secondary.bits(6, 8)], '=');
         RegisterBuilder status(c.view, c.node, "Status", c.at(kPcixBridgeStatus), 4);
-        status
-            .field("Dev", 0, 15,
-                   FormatText("%02x:%02x.%u", static_cast<unsigned>(status.bits(8, 15)),
-                              static_cast<unsigned>(status.bits(3, 7)), static_cast<unsigned>(status.bits(0, 2))),
-                   '=')
-            .flag("64bit", 16)
-            .flag("133MHz", 17)
-            .flag("SCD", 18)
-            .flag("USC", 19)
-            .flag("SCO", 20)
-            .flag("SRD", 21);
+        PcixStatusStart(status).flag("SCO", 20).flag("SRD", 21);
         for (const auto& [name, offset] :
              {std::pair{"Upstream", kPcixUpstream}, std::pair{"Downstream", kPcixDownstream}}) {
             RegisterBuilder split(c.view, c.node, name, c.at(offset), 4);
@@ -314,15 +319,7 @@ void DecodePciX(Context& c)
         .field("RBC", 2, 3, std::to_string(1u << (9 + command.bits(2, 3))), '=')
         .field("OST", 4, 6, std::to_string(kMaxOutstanding[command.bits(4, 6)]), '=');
     RegisterBuilder status(c.view, c.node, "Status", c.at(kPcixStatus), 4);
-    status
-        .field("Dev", 0, 15,
-               FormatText("%02x:%02x.%u", static_cast<unsigned>(status.bits(8, 15)),
-                          static_cast<unsigned>(status.bits(3, 7)), static_cast<unsigned>(status.bits(0, 2))),
-               '=')
-        .flag("64bit", 16)
-        .flag("133MHz", 17)
-        .flag("SCD", 18)
-        .flag("USC", 19)
+    PcixStatusStart(status)
         .field("DC", 20, 20, status.bit(20) ? "bridge" : "simple", '=')
         .field("DMMRBC", 21, 22, std::to_string(1u << (9 + status.bits(21, 22))), '=')
         .field("DMOST", 23, 25, std::to_string(kMaxOutstanding[status.bits(23, 25)]), '=')
